@@ -1,0 +1,31 @@
+#pragma once
+// Where every file of the program lives. One instance, g_paths, filled once at
+// start-up and read-only afterwards.
+
+#include <string>
+
+// Longest full path the program accepts, in bytes (as stored on disk, UTF-8).
+constexpr size_t BK_MAX_PATH = 260;
+
+struct BKPaths {
+  std::string m_szAppDir;       // program directory, with a trailing '/'
+  std::string m_szLogPath;      // m_szAppDir + "Data/Log.txt"
+  std::string m_szBookMarkDir;  // m_szAppDir + "Data/BookMark"
+  std::string m_szDataDir;      // m_szAppDir + "Data"
+  std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
+
+  // Fills the four path fields. APP is `home` when given, else $VELDRIN_HOME,
+  // else the executable's directory, or $XDG_DATA_HOME/Veldrin/ when that
+  // directory is not writable. False (with a message for an over-long path)
+  // when no usable directory results.
+  bool Build(const std::string& home = "");
+  // Data and Data/BookMark; "ｱﾌﾟﾘｹｰｼｮﾝを続行できません" on failure.
+  bool CreateDirs() const;
+  void LoadLastSearch();
+};
+
+extern BKPaths g_paths;
+
+// Creates one directory. EEXIST counts as success when existOk, else shows
+// "<path>\nは既に存在します"; any other failure shows "ﾊﾟｽ名が無効です".
+bool BKMakeDir(const std::string& fullPath, bool existOk);

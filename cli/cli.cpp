@@ -1,0 +1,127 @@
+#include "cli/cli.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/message.h"
+#include "app/paths.h"
+
+namespace {
+
+struct BKCommand {
+  const char* m_szName;
+  const char* m_szUsage;
+  const char* m_szHelp;
+  int (*m_pRun)(BKCliArgs&);
+};
+
+const BKCommand kCommands[] = {
+    {"folders", "folders", "list every folder of the collection", BKCmdFolders},
+    {"items", "items [FOLDER]", "list the items of a folder (default BookMark), tab-separated",
+     BKCmdItems},
+    {"import-bookmarks", "import-bookmarks FILE [--into FOLDER] [--name NAME]",
+     "import a browser bookmark file (Netscape format)", BKCmdImportBookmarks},
+    {"survey", "survey [FOLDER]",
+     "ask every target bookmark's server for its last change (all, or FOLDER and below)",
+     BKCmdSurvey},
+};
+
+void PrintHelp() {
+  std::printf(
+      "Veldrin keeps web bookmarks as a folder tree of .url files and finds out when\n"
+      "each bookmarked page last changed.\n\n"
+      "Usage: veldrin [--home DIR]                 open the window\n"
+      "       veldrin [--home DIR] COMMAND [ARGS]  run a command in the terminal\n\n"
+      "Commands:\n");
+  for (const BKCommand& c : kCommands) std::printf("  %-52s %s\n", c.m_szUsage, c.m_szHelp);
+  std::printf(
+      "\nOptions (anywhere on the line):\n"
+      "  --home DIR   use DIR as the program directory (its Data folder holds the collection)\n"
+      "  --help       show this text\n"
+      "  --version    show the version\n");
+}
+
+}  // namespace
+
+BKOption BKTakeOption(std::vector<std::string>& args, const std::string& name, std::string& value) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") return BKOption::absent;
+    if (args[i] == name) {
+      if (i + 1 >= args.size()) {
+        args.erase(args.begin() + i);
+        return BKOption::missingValue;
+      }
+      value = args[i + 1];
+      args.erase(args.begin() + i, args.begin() + i + 2);
+      return BKOption::taken;
+    }
+    if (args[i].rfind(name + "=", 0) == 0) {
+      value = args[i].substr(name.size() + 1);
+      args.erase(args.begin() + i);
+      return BKOption::taken;
+    }
+  }
+  return BKOption::absent;
+}
+
+int BKCliMain(int argc, char** argv, bool* wantsGui) {
+  *wantsGui = false;
+  BKCliArgs args;
+  for (int i = 1; i < argc; ++i) args.m_args.emplace_back(argv[i]);
+
+  bool help = false, version = false;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.m_args.size(); ++i) {
+    const std::string& a = args.m_args[i];
+    if (a == "--help" || a == "-h") help = true;
+    else if (a == "--version") version = true;
+    else rest.push_back(a);
+  }
+  args.m_args = rest;
+  if (const char* env = std::getenv("VELDRIN_HOME")) args.m_strHome = env;
+  if (BKTakeOption(args.m_args, "--home", args.m_strHome) == BKOption::missingValue) {
+    std::fprintf(stderr, "veldrin: --home needs a directory\n");
+    return 2;
+  }
+  if (version) {
+    std::printf("Veldrin Version 1.0\n");
+    return 0;
+  }
+  if (help) {
+    PrintHelp();
+    return 0;
+  }
+  if (args.m_args.empty()) {
+    *wantsGui = true;
+    return 0;
+  }
+  std::string name = args.m_args.front();
+  for (const BKCommand& c : kCommands) {
+    if (name != c.m_szName) continue;
+    args.m_args.erase(args.m_args.begin());
+    return c.m_pRun(args);
+  }
+  std::fprintf(stderr, "veldrin: unknown command '%s' (see veldrin --help)\n", name.c_str());
+  return 2;
+}
+
+bool BKRejectUnknownOptions(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "veldrin: unknown option '%s' (see veldrin --help)\n", a.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool BKCliStartUp(const BKCliArgs& args) {
+  BKSetMessageHandler([](const std::string& text, BKIcon, BKButtons buttons) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return buttons == BKButtons::yesNo ? BKAnswer::yes : BKAnswer::ok;
+  });
+  if (!g_paths.Build(args.m_strHome)) return false;
+  if (!g_paths.CreateDirs()) return false;
+  g_paths.LoadLastSearch();
+  return true;
+}

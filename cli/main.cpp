@@ -1,0 +1,19 @@
+#include "cli/cli.h"
+
+#ifdef VELDRIN_HAVE_GUI
+#include "app/gui/gui_main.h"
+#endif
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  bool wantsGui = false;
+  int status = BKCliMain(argc, argv, &wantsGui);
+  if (!wantsGui) return status;
+#ifdef VELDRIN_HAVE_GUI
+  return BKRunGui(argc, argv);
+#else
+  std::fprintf(stderr, "veldrin: this build has no window; see veldrin --help\n");
+  return 2;
+#endif
+}

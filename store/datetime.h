@@ -1,0 +1,39 @@
+#pragma once
+// Date and time texts: the stored form "%Y/%m/%d %H:%M:%S", the server's
+// Last-Modified form, and the time order.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// A broken-down local wall-clock time. Day of week and milliseconds are not maintained.
+struct BKDateTime {
+  uint16_t wYear = 0;
+  uint16_t wMonth = 0;
+  uint16_t wDayOfWeek = 0;
+  uint16_t wDay = 0;
+  uint16_t wHour = 0;
+  uint16_t wMinute = 0;
+  uint16_t wSecond = 0;
+  uint16_t wMilliseconds = 0;
+
+  // No update time known: year through second all zero.
+  bool IsEmpty() const;
+  bool operator==(const BKDateTime&) const = default;
+};
+
+// Calendar time of a record: 0 for a year below 1900, -1 before 1970 UTC or
+// beyond the calendar; otherwise mktime of the local time (fields normalised).
+time_t BKToCalendarTime(const BKDateTime& t);
+
+// The current local time as a record.
+BKDateTime BKNow();
+
+// Text of a record; false (and empty) for the empty record; true and empty when
+// the calendar conversion gave -1.
+bool FormatStoredTime(const BKDateTime& t, std::string& text);
+bool ParseStoredTime(std::string_view text, BKDateTime& t);
+// Last-Modified text → Japan time. Texts over 255 characters are cut to 255.
+bool ParseServerTime(std::string_view text, BKDateTime& t);
+bool IsAtOrAfter(const BKDateTime& a, const BKDateTime& b);

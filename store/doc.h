@@ -1,0 +1,64 @@
+#pragma once
+// The bookmark collection as a directory tree below Data/BookMark. Every
+// operation works on the disk at once; nothing is cached. Relative paths have
+// the form "BookMark\News\Tech" (components joined by one backslash).
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/item.h"
+
+// The eleven characters no folder or item name may contain.
+constexpr const char* BKInvalidNameChars = ":/,;*?\"<>|\\";
+
+// True when the name holds none of BKInvalidNameChars.
+bool BKIsValidName(const std::string& name);
+
+// Full path of a relative path (data directory + '/' + rel with '\' as '/').
+// TRUE when it has at most BK_MAX_PATH bytes; fullPath is set either way.
+bool BKFullPath(const std::string& rel, std::string& fullPath);
+
+struct BKFolderInfo {
+  std::string m_strPath;
+  std::string m_strName;
+  uint32_t m_dwBytes = 0;
+  time_t m_timeCreated = 0;
+  int32_t m_nFolders = 0;
+  int32_t m_nFiles = 0;
+};
+
+// A view that wants to hear of changes (the list view, the tree view).
+class BKDocObserver {
+ public:
+  virtual ~BKDocObserver() = default;
+  virtual void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) = 0;
+};
+
+class CBKDoc {
+ public:
+  bool GetAllFolders(std::vector<std::string>& folders) const;
+  bool GetFoldersBelow(const std::string& rel, std::vector<std::string>& folders) const;
+  bool DeleteFolder(const std::string& rel) const;
+  bool MoveFolder(const std::string& srcRel, const std::string& dstRel) const;
+  bool CheckFolderPath(const std::string& rel) const;
+  bool CreateFolder(const std::string& rel, bool existOk) const;
+  bool GetFolderInfo(const std::string& rel, BKFolderInfo& info) const;
+  bool ReadFolderItems(const std::string& rel, BKItemList& items) const;
+  bool ReadItem(const std::string& itemRel, BKItem& item) const;
+  bool WriteItem(const std::string& itemRel, const BKItem& item) const;
+  bool DeleteItem(const std::string& itemRel) const;
+  bool GetItemFileInfo(const std::string& itemRel, time_t& created, std::string& fullPath,
+                       uint32_t& size) const;
+
+  // Observers are not owned; a view removes itself before it goes.
+  void AddView(BKDocObserver* view);
+  void RemoveView(BKDocObserver* view);
+  // Calls OnUpdate of every view except sender.
+  void UpdateAllViews(BKDocObserver* sender, long hint, const std::vector<std::string>& strings);
+
+ private:
+  std::vector<BKDocObserver*> m_views;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// One bookmark in memory and its ".url" file.
+
+#include <list>
+#include <string>
+
+#include "store/datetime.h"
+
+enum BKLineKind {
+  BKL_SECTION = 0,
+  BKL_URL = 2,
+  BKL_LAST_UPDATE = 3,
+  BKL_SEARCH_TAISYO = 4,
+  BKL_COMMENT = 5,
+  BKL_SEARCHED_STATUS = 6,
+  BKL_OTHER = 7,
+};
+
+// Accumulates the lines of an item file before it goes to disk in one piece.
+struct BKItemFileText {
+  std::string m_strText;  // UTF-8, "\n" line ends
+};
+
+class BKItem {
+ public:
+  std::string m_strTitle;
+  std::string m_strURL;
+  BKDateTime m_stLastUpdate;
+  std::string m_strComment;
+  std::string m_strSearchedStatus;
+  int m_bSearchTaisyo = 1;
+
+  // Reads the file at the full path; TRUE when it had a section line. Messages
+  // for open and read errors are shown here.
+  bool Read(const std::string& fullPath);
+  // Writes the six lines, replacing the file atomically. Messages shown here.
+  bool Write(const std::string& fullPath) const;
+
+  static BKLineKind ClassifyLine(std::string& line);
+  static bool WriteHeader(BKItemFileText& file);
+  // Key of the kind, the value (CR and LF as blanks) and a line break.
+  static bool WriteEntry(BKItemFileText& file, const std::string& value, BKLineKind kind);
+};
+
+using BKItemList = std::list<BKItem>;

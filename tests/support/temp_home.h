@@ -1,0 +1,25 @@
+#pragma once
+// A temporary program directory for one test: Data/BookMark created, g_paths
+// pointed at it, XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
+
+#include <string>
+
+class BKTempHome {
+ public:
+  BKTempHome();
+  ~BKTempHome();
+  BKTempHome(const BKTempHome&) = delete;
+  BKTempHome& operator=(const BKTempHome&) = delete;
+
+  const std::string& Dir() const { return m_strDir; }  // program directory, no trailing '/'
+  std::string BookMark() const { return m_strDir + "/Data/BookMark"; }
+  // Writes bytes to Dir()/relative (parent folders created).
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+  std::string ReadFile(const std::string& relative) const;
+  void MakeDir(const std::string& relative) const;
+
+ private:
+  std::string m_strDir;
+  std::string m_strOldConfig, m_strOldData;
+  bool m_bHadConfig = false, m_bHadData = false;
+};
