@@ -1,0 +1,64 @@
+// Test driver for the window tests: one wx application for the whole run, any
+// assertion or unexpected modal dialog fails the test, and an alarm stops a
+// test that hangs instead of blocking CI.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/uilocale.h>
+
+#include "gui/gui_test_support.h"
+
+namespace {
+
+class BKTestModalHook : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (BKGuiTest::ModalHandler()) return BKGuiTest::ModalHandler()(dialog);
+    ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetTitle().utf8_string();
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+              const wxString& msg) {
+  ADD_FAILURE() << "wx assertion at " << file.utf8_string() << ":" << line << " in "
+                << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+}
+
+}  // namespace
+
+std::function<int(wxDialog*)>& BKGuiTest::ModalHandler() {
+  static std::function<int(wxDialog*)> handler;
+  return handler;
+}
+
+void BKGuiTest::Pump() {
+  for (int i = 0; i < 5; ++i) {
+    wxYield();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+  }
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new wxApp);
+  wxInitializer init(argc, argv);
+  if (!init.IsOk()) {
+    fprintf(stderr, "cannot initialise wxWidgets (no display?)\n");
+    return 1;
+  }
+  wxUILocale::UseDefault();
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxSetAssertHandler(OnAssert);
+  BKTestModalHook hook;
+  hook.Register();
+  alarm(600);  // backstop: a hanging window test ends the run instead of blocking it
+  return RUN_ALL_TESTS();
+}

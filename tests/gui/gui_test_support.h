@@ -1,0 +1,14 @@
+#pragma once
+// Shared pieces of the window tests.
+
+#include <functional>
+
+class wxDialog;
+
+namespace BKGuiTest {
+// While set, a modal dialog calls this instead of running; it returns the
+// dialog's result (e.g. wxID_OK after filling the controls). Unset: the test fails.
+std::function<int(wxDialog*)>& ModalHandler();
+// Processes pending events a few times.
+void Pump();
+}  // namespace BKGuiTest
