@@ -1,0 +1,103 @@
+#include "app/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/message.h"
+#include "app/settings.h"
+
+BKPaths g_paths;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string EnvOrEmpty(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "";
+}
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+}
+
+// An installed program's directory takes no data: use the per-user data folder.
+std::string UserDataDir() {
+  std::string base = EnvOrEmpty("XDG_DATA_HOME");
+  if (base.empty() || base[0] != '/') base = EnvOrEmpty("HOME") + "/.local/share";
+  return base + "/Veldrin/";
+}
+
+// Absolute, created when missing (a failure shows up when Data is created).
+std::string PrepareDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path path = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (ec) path = fs::absolute(dir, ec).lexically_normal();
+  std::string text = path.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+}  // namespace
+
+bool BKPaths::Build(const std::string& home) {
+  std::string app = home.empty() ? EnvOrEmpty("VELDRIN_HOME") : home;
+  if (app.empty()) {
+    app = ExecutableDir();
+    if (app.empty()) return false;
+    if (access(app.c_str(), W_OK) != 0) app = UserDataDir();
+  }
+  app = PrepareDir(app);
+
+  std::string dataDir = app + "Data";
+  std::string logPath = dataDir + "/Log.txt";
+  std::string bookMarkDir = dataDir + "/BookMark";
+  // Every path must fit the 260-byte limit with room for its terminator.
+  for (const std::string* path : {&dataDir, &logPath, &bookMarkDir}) {
+    if (path->size() >= BK_MAX_PATH) {
+      BKMessageBox("ﾌﾟﾛｸﾞﾗﾑのﾃﾞｨﾚｸﾄﾘのﾊﾟｽが長すぎます\n" + app);
+      return false;
+    }
+  }
+  m_szAppDir = app;
+  m_szDataDir = dataDir;
+  m_szLogPath = logPath;
+  m_szBookMarkDir = bookMarkDir;
+  return true;
+}
+
+bool BKPaths::CreateDirs() const {
+  if (!BKMakeDir(m_szDataDir, true) || !BKMakeDir(m_szBookMarkDir, true)) {
+    BKMessageBox("ｱﾌﾟﾘｹｰｼｮﾝを続行できません");
+    return false;
+  }
+  return true;
+}
+
+void BKPaths::LoadLastSearch() {
+  std::string value;
+  m_strLastSearch =
+      BKGetProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value : "";
+}
+
+bool BKMakeDir(const std::string& fullPath, bool existOk) {
+  if (mkdir(fullPath.c_str(), 0755) == 0) return true;
+  if (errno == EEXIST) {
+    if (existOk) return true;
+    BKMessageBox(fullPath + "\nは既に存在します");
+    return false;
+  }
+  BKMessageBox("ﾊﾟｽ名が無効です");
+  return false;
+}

@@ -1,0 +1,64 @@
+#include "app/settings.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct BKKeyFileFree {
+  void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using BKKeyFilePtr = std::unique_ptr<GKeyFile, BKKeyFileFree>;
+
+struct BKGFree {
+  void operator()(gchar* text) const { g_free(text); }
+};
+using BKGString = std::unique_ptr<gchar, BKGFree>;
+
+// The key file as it is on disk, or empty when it is missing or unreadable.
+BKKeyFilePtr LoadSettings() {
+  BKKeyFilePtr file(g_key_file_new());
+  g_key_file_load_from_file(file.get(), BKSettingsPath().c_str(), G_KEY_FILE_KEEP_COMMENTS,
+                            nullptr);
+  return file;
+}
+
+}  // namespace
+
+std::string BKSettingsPath() {
+  // Read the environment each time: GLib caches its user directories, and the
+  // tests move them.
+  const char* config = getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = getenv("HOME");
+    base = std::string(home && *home ? home : g_get_home_dir()) + "/.config";
+  }
+  return base + "/Veldrin/Veldrin.conf";
+}
+
+bool BKGetProfileString(const std::string& section, const std::string& entry, std::string& value) {
+  BKKeyFilePtr file(g_key_file_new());
+  if (!g_key_file_load_from_file(file.get(), BKSettingsPath().c_str(), G_KEY_FILE_NONE, nullptr)) {
+    return false;
+  }
+  BKGString text(g_key_file_get_string(file.get(), section.c_str(), entry.c_str(), nullptr));
+  if (!text) return false;
+  value = text.get();
+  return true;
+}
+
+bool BKWriteProfileString(const std::string& section, const std::string& entry,
+                          const std::string& value) {
+  std::string path = BKSettingsPath();
+  BKGString dir(g_path_get_dirname(path.c_str()));
+  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return false;
+  BKKeyFilePtr file = LoadSettings();
+  g_key_file_set_string(file.get(), section.c_str(), entry.c_str(), value.c_str());
+  // The caller only needs success or failure, so no GError is asked for.
+  return g_key_file_save_to_file(file.get(), path.c_str(), nullptr);
+}
