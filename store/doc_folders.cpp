@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "app/message.h"
+#include "app/paths.h"
+#include "store/doc.h"
+#include "store/folder_walk.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace {
+
+struct BKGObjectUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct BKGErrorFree {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+
+// Moves without ever replacing what is at the destination: plain rename(2)
+// would silently replace an empty directory of that name.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+  return static_cast<int>(
+      syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+#endif
+}
+
+bool CollectFolders(const BKFolderRef& start, std::vector<std::string>& folders) {
+  std::vector<BKFolderRef> found;
+  if (!BKWalkFolders(start, found)) return false;
+  folders.push_back(start.m_strRel);
+  for (const BKFolderRef& f : found) folders.push_back(f.m_strRel);
+  return true;
+}
+
+// Adds the ".url" entries of one folder to the summary. A directory named
+// like an item counts too, with no bytes.
+void CountItems(const std::string& fullPath, BKFolderInfo& info) {
+  std::vector<BKDirEntry> entries;
+  if (BKListDir(fullPath, entries) != BKListResult::ok) return;
+  for (const BKDirEntry& entry : entries) {
+    if (!BKHasUrlExtension(entry.m_strName)) continue;
+    ++info.m_nFiles;
+    struct stat st;
+    if (!entry.m_bDirectory && stat((fullPath + "/" + entry.m_strName).c_str(), &st) == 0) {
+      info.m_dwBytes += static_cast<uint32_t>(st.st_size);
+    }
+  }
+}
+
+}  // namespace
+
+bool CBKDoc::GetAllFolders(std::vector<std::string>& folders) const {
+  return CollectFolders({"BookMark", g_paths.m_szBookMarkDir}, folders);
+}
+
+bool CBKDoc::GetFoldersBelow(const std::string& rel, std::vector<std::string>& folders) const {
+  BKFolderRef start{rel, ""};
+  BKFullPath(rel, start.m_strFull);
+  return CollectFolders(start, folders);
+}
+
+bool CBKDoc::DeleteFolder(const std::string& rel) const {
+  std::string full;
+  BKFullPath(rel, full);
+  std::unique_ptr<GFile, BKGObjectUnref> file(g_file_new_for_path(full.c_str()));
+  GError* raw = nullptr;
+  bool ok = g_file_trash(file.get(), nullptr, &raw);
+  std::unique_ptr<GError, BKGErrorFree> error(raw);
+  if (!ok) {
+    std::string text = "ﾌｫﾙﾀﾞを削除できませんでした\n";
+    if (error && error->message) text += error->message;
+    BKMessageBox(text, BKIcon::stop);
+  }
+  return ok;
+}
+
+bool CBKDoc::MoveFolder(const std::string& srcRel, const std::string& dstRel) const {
+  std::string src, dst;
+  BKFullPath(srcRel, src);
+  BKFullPath(dstRel, dst);
+  if (RenameNoReplace(src, dst) == 0) return true;
+  int err = errno;
+  if (err == EACCES) {
+    BKMessageBox("指定したディレクトリが既に存在するか、パスが無効で作成できません。");
+  } else if (err == ENOENT) {
+    BKMessageBox("移動元ﾌｫﾙﾀﾞが見つかりません");
+  } else {
+    BKMessageBox("名前に無効な文字が使われている。");
+  }
+  return false;
+}
+
+bool CBKDoc::CheckFolderPath(const std::string& rel) const {
+  std::string full;
+  if (!BKFullPath(rel, full)) {
+    BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
+    return false;
+  }
+  struct stat st;
+  if (lstat(full.c_str(), &st) == 0) {
+    BKMessageBox("同じ名前のﾌｫﾙﾀﾞが既に存在します");
+    return false;
+  }
+  return true;
+}
+
+bool CBKDoc::CreateFolder(const std::string& rel, bool existOk) const {
+  std::string full;
+  if (!BKFullPath(rel, full)) {
+    BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
+    return false;
+  }
+  return BKMakeDir(full, existOk);
+}
+
+bool CBKDoc::GetFolderInfo(const std::string& rel, BKFolderInfo& info) const {
+  std::string full;
+  if (!BKFullPath(rel, full)) return false;
+  struct stat st;
+  if (stat(full.c_str(), &st) != 0) return false;
+  info.m_strPath = full;
+  info.m_strName = full.substr(full.rfind('/') + 1);
+  if (!BKCreationTime(full, info.m_timeCreated)) return false;
+
+  std::vector<BKFolderRef> found;
+  if (!BKWalkFolders({rel, full}, found)) return false;
+  info.m_nFolders = static_cast<int32_t>(found.size());
+  info.m_nFiles = 0;
+  info.m_dwBytes = 0;
+  for (const BKFolderRef& f : found) CountItems(f.m_strFull, info);
+  CountItems(full, info);
+  return true;
+}
