@@ -1,0 +1,92 @@
+#include "import/favorites_copy.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `inner` is `outer` or lies below it (both canonical).
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
+  auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return o == outer.end();
+}
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  if (v && *v) return v;
+  return fallback ? fallback : "";
+}
+
+std::string UserName() {
+  const passwd* pw = getpwuid(getuid());
+  return EnvOr("USER", pw ? pw->pw_name : nullptr);
+}
+
+std::string HomeDir() {
+  const passwd* pw = getpwuid(getuid());
+  return EnvOr("HOME", pw ? pw->pw_dir : nullptr);
+}
+
+}  // namespace
+
+bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::string& dstFullPath) {
+  std::error_code ec;
+  fs::path from = fs::path(srcFullPath).lexically_normal();
+  if (!from.has_filename()) from = from.parent_path();  // "a/b/" names b
+  fs::path name = from.filename();
+  if (name.empty() || name == "." || name == "..") return false;
+  if (!fs::is_directory(from, ec) || !fs::is_directory(dstFullPath, ec)) return false;
+
+  // Copying a folder into itself would copy its own growing copy without end.
+  fs::path realFrom = fs::canonical(from, ec);
+  if (ec) return false;
+  fs::path realDst = fs::canonical(dstFullPath, ec);
+  if (ec || IsWithin(realDst, realFrom)) return false;
+
+  // An existing folder of that name is never merged into: create_directory
+  // reports false for it.
+  fs::path to = fs::path(dstFullPath) / name;
+  if (!fs::create_directory(to, ec)) return false;
+
+  // Links inside the source are copied as links, never followed, so a link
+  // back to an ancestor cannot make the copy endless. The source itself may
+  // be a link (a Wine prefix links its folders): its content is copied.
+  const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+  fs::directory_iterator it(from, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    fs::copy(it->path(), to / it->path().filename(), options, ec);
+    if (ec) return false;
+  }
+  return !ec;
+}
+
+std::string BKFavoritesCopy::LocateFavorites() {
+  std::string prefix = EnvOr("WINEPREFIX", nullptr);
+  if (prefix.empty()) {
+    std::string home = HomeDir();
+    if (home.empty()) return "";
+    prefix = home + "/.wine";
+  }
+  std::error_code ec;
+  fs::path users = fs::path(prefix) / "drive_c" / "users";
+  std::vector<fs::path> candidates;
+  if (std::string user = UserName(); !user.empty()) candidates.push_back(users / user / "Favorites");
+  std::vector<fs::path> others;
+  for (fs::directory_iterator it(users, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    others.push_back(it->path() / "Favorites");
+  }
+  std::sort(others.begin(), others.end());
+  candidates.insert(candidates.end(), others.begin(), others.end());
+  for (const fs::path& c : candidates) {
+    if (fs::is_directory(c, ec)) return c.string();
+  }
+  return "";
+}
