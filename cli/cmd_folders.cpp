@@ -1,0 +1,21 @@
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "store/doc.h"
+
+int BKCmdFolders(BKCliArgs& args) {
+  if (!BKRejectUnknownOptions(args.m_args)) return 2;
+  if (!args.m_args.empty()) {
+    std::fprintf(stderr, "veldrin: folders takes no arguments\n");
+    return 2;
+  }
+  if (!BKCliStartUp(args)) return 1;
+  CBKDoc doc;
+  std::vector<std::string> folders;
+  if (!doc.GetAllFolders(folders)) {
+    std::fprintf(stderr, "veldrin: the folder tree could not be read\n");
+    return 1;
+  }
+  for (const std::string& folder : folders) std::printf("%s\n", folder.c_str());
+  return 0;
+}

@@ -1,0 +1,69 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/message.h"
+#include "cli/cli.h"
+#include "cli/folder_arg.h"
+#include "import/netscape_importer.h"
+#include "store/doc.h"
+#include "store/file_error.h"
+
+namespace {
+
+constexpr const char* kFailed = "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました";
+
+// The window's file dialog only lets existing files through; here the check
+// comes before the destination folder is made, so a mistyped name leaves nothing.
+bool CheckReadable(const std::string& path) {
+  struct stat st;
+  BKFileError error;
+  error.m_strFileName = path;
+  if (stat(path.c_str(), &st) != 0) error.m_cause = BKCauseFromErrno(errno);
+  else if (S_ISDIR(st.st_mode)) error.m_cause = BKFileCause::accessDenied;
+  else return true;
+  BKShowOpenError(error);
+  return false;
+}
+
+}  // namespace
+
+int BKCmdImportBookmarks(BKCliArgs& args) {
+  std::string into = "BookMark", name = "ネットスケープのブックマーク";
+  if (BKTakeOption(args.m_args, "--into", into) == BKOption::missingValue ||
+      BKTakeOption(args.m_args, "--name", name) == BKOption::missingValue) {
+    std::fprintf(stderr, "veldrin: --into and --name need a value\n");
+    return 2;
+  }
+  if (!BKRejectUnknownOptions(args.m_args)) return 2;
+  if (args.m_args.size() != 1) {
+    std::fprintf(stderr, "veldrin: import-bookmarks takes one bookmark file\n");
+    return 2;
+  }
+  const std::string file = args.m_args.front();
+  if (!BKCliStartUp(args)) return 1;
+
+  if (!BKIsValidName(name)) {
+    BKMessageBox(std::string(BKInvalidNameChars) + "はﾌｫﾙﾀﾞ名に使用できません");
+    return 1;
+  }
+  CBKDoc doc;
+  const std::string destination = BKFolderArg(into) + "\\" + name;
+  if (!doc.CheckFolderPath(destination)) return 1;
+  if (!CheckReadable(file)) {
+    BKMessageBox(kFailed);
+    return 1;
+  }
+  if (!doc.CreateFolder(destination, false)) {
+    BKMessageBox("ﾌｫﾙﾀﾞ" + name + "は作成できませんでした");
+    return 1;
+  }
+  BKNetscapeImporter importer(destination, doc);
+  if (!importer.Import(file)) {
+    BKMessageBox(kFailed);
+    return 1;
+  }
+  std::printf("ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
+  return 0;
+}
