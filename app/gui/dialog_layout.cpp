@@ -1,0 +1,31 @@
+#include "app/gui/dialog_layout.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxFlexGridSizer* BKMakeFieldGrid() {
+  auto* pGrid = new wxFlexGridSizer(2, 6, 8);
+  pGrid->AddGrowableCol(1, 1);
+  return pGrid;
+}
+
+wxTextCtrl* BKAddEditRow(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* label, int nId,
+                         const wxValidator& validator, long style) {
+  pGrid->Add(new wxStaticText(pParent, wxID_ANY, BKText(label)), 0, wxALIGN_CENTER_VERTICAL);
+  auto* pEdit = new wxTextCtrl(pParent, nId, wxEmptyString, wxDefaultPosition, wxSize(300, -1),
+                               style, validator);
+  pGrid->Add(pEdit, 1, wxEXPAND);
+  return pEdit;
+}
+
+wxSizer* BKMakeButtonRow(wxWindow* pParent, bool bCancel) {
+  auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+  pRow->AddStretchSpacer();
+  auto* pOk = new wxButton(pParent, wxID_OK, L"OK");
+  pOk->SetDefault();
+  pRow->Add(pOk);
+  if (bCancel) pRow->Add(new wxButton(pParent, wxID_CANCEL, BKText("ｷｬﾝｾﾙ")), 0, wxLEFT, 8);
+  return pRow;
+}

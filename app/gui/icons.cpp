@@ -1,0 +1,56 @@
+#include "app/gui/icons.h"
+
+#include <cstdio>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/stdpaths.h>
+
+wxString BKResDir() {
+  static const wxString dir = [] {
+    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    wxString besideExe = exe.GetPathWithSep() + L"res";
+    if (wxFileName::DirExists(besideExe)) return besideExe;
+    return wxString::FromUTF8(VELDRIN_RES_DIR);
+  }();
+  return dir;
+}
+
+wxBitmapBundle BKIconBundle(int nIcon) {
+  wxString path = wxString::Format(L"%s/icon%d.svg", BKResDir(), nIcon);
+  if (!wxFileName::FileExists(path)) {
+    std::fprintf(stderr, "veldrin: icon file missing: %s\n", path.utf8_str().data());
+    return wxBitmapBundle();
+  }
+  return wxBitmapBundle::FromSVGFile(path, wxSize(32, 32));
+}
+
+wxBitmap BKIconBitmap(int nIcon, int nSize) {
+  wxBitmapBundle bundle = BKIconBundle(nIcon);
+  if (bundle.IsOk()) {
+    wxBitmap bmp = bundle.GetBitmap(wxSize(nSize, nSize));
+    if (bmp.IsOk()) return bmp;
+  }
+  wxImage blank(nSize, nSize);
+  blank.InitAlpha();
+  for (int y = 0; y < nSize; ++y)
+    for (int x = 0; x < nSize; ++x) blank.SetAlpha(x, y, 0);
+  return wxBitmap(blank);
+}
+
+wxIconBundle BKAppIcons() {
+  wxIconBundle icons;
+  for (int nSize : {16, 24, 32, 48, 64, 128}) {
+    wxIcon icon;
+    icon.CopyFromBitmap(BKIconBitmap(128, nSize));
+    icons.AddIcon(icon);
+  }
+  return icons;
+}
+
+wxImageList* BKMakeImageList(std::initializer_list<int> icons, int nSize) {
+  auto* pList = new wxImageList(nSize, nSize, true, static_cast<int>(icons.size()));
+  for (int nIcon : icons) pList->Add(BKIconBitmap(nIcon, nSize));
+  return pList;
+}

@@ -1,0 +1,120 @@
+#include "survey/gui/progress_dlg.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include "app/gui/ui_font.h"
+
+// The window itself. Every way of closing it (button, Esc, Enter on the
+// default button, close box) only raises the cancel flag: the survey run
+// decides when the window goes.
+class CProgressWnd : public wxDialog {
+ public:
+  CProgressWnd(CProgressDlg& progress, wxWindow* pOwner) : m_progress(progress) {
+    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8("調査中..."), wxDefaultPosition,
+                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
+      return;
+    }
+    m_bCreated = true;
+    BKApplyDialogFont(this);
+    // Laid out in dialog units like the original template (186 × 79).
+    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    SetClientSize(size(186, 79));
+    new wxStaticText(this, CProgressDlg::IDC_STATUS, wxEmptyString, at(13, 7), size(158, 8),
+                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    new wxStaticText(this, CProgressDlg::IDC_PERCENT, L" 0 %", at(85, 23), size(18, 8),
+                     wxST_NO_AUTORESIZE);
+    auto* pBar = new wxGauge(this, CProgressDlg::IDC_PROGRESS, 100, at(15, 34), size(154, 13));
+    pBar->SetValue(0);
+    auto* pCancel = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ"), at(67, 58),
+                                 size(50, 14));
+    pCancel->SetDefault();
+    SetEscapeId(wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &CProgressWnd::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, &CProgressWnd::OnClose, this);
+  }
+
+  bool IsCreated() const { return m_bCreated; }
+  void SetCancel() { m_progress.m_bCancel = true; }
+
+ private:
+  void OnCancel(wxCommandEvent&) { SetCancel(); }
+  void OnClose(wxCloseEvent& event) {
+    SetCancel();
+    if (event.CanVeto()) event.Veto();
+    else event.Skip();  // the application is going down: let the window go
+  }
+
+  CProgressDlg& m_progress;
+  bool m_bCreated = false;
+};
+
+CProgressDlg::CProgressDlg(wxWindow* pOwner) : m_pRequestedOwner(pOwner) {}
+
+CProgressDlg::~CProgressDlg() { Destroy(); }
+
+bool CProgressDlg::Show() {
+  if (m_pWnd) return true;
+  wxWindow* pOwner = m_pRequestedOwner;
+  if (!pOwner && wxTheApp) pOwner = wxTheApp->GetTopWindow();
+  m_pOwner = pOwner;
+  if (pOwner && pOwner->IsEnabled()) {
+    pOwner->Disable();
+    m_bOwnerDisabled = true;
+  }
+  auto* pWnd = new CProgressWnd(*this, pOwner);
+  if (!pWnd->IsCreated()) {
+    delete pWnd;
+    GiveOwnerInputBack();
+    return false;
+  }
+  m_pWnd = pWnd;
+  // At the owner's client origin, not centred.
+  pWnd->Move(pOwner ? pOwner->ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0));
+  pWnd->wxDialog::Show(true);
+  return true;
+}
+
+void CProgressDlg::Destroy() {
+  // The owner first, so that it is enabled when the focus goes back to it.
+  GiveOwnerInputBack();
+  if (m_pWnd) {
+    wxWindow* pWnd = m_pWnd;
+    m_pWnd = nullptr;
+    pWnd->Destroy();
+  }
+}
+
+void CProgressDlg::GiveOwnerInputBack() {
+  if (m_bOwnerDisabled && m_pOwner) m_pOwner->Enable();
+  m_bOwnerDisabled = false;
+}
+
+int CProgressDlg::SetProgress(int nPos) {
+  // The survey blocks the thread between items: this is where clicks,
+  // keys and repaints get through.
+  if (wxTheApp) wxTheApp->Yield(true);
+
+  const int nPrevious = m_nPos;
+  m_nPos = std::clamp(nPos, m_nLower, m_nUpper);
+  if (!m_pWnd) return nPrevious;
+  if (auto* pBar = wxDynamicCast(m_pWnd->FindWindow(IDC_PROGRESS), wxGauge))
+    pBar->SetValue(m_nPos - m_nLower);
+  if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
+    wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
+    if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
+  }
+  return nPrevious;
+}
+
+void CProgressDlg::SetStatusLine(const std::string& text) {
+  if (!m_pWnd) return;
+  if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText))
+    pStatus->SetLabelText(wxString::FromUTF8(text));
+}

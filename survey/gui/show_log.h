@@ -1,0 +1,6 @@
+#pragma once
+// Opens the survey log in the desktop's text editor.
+
+// Hands g_paths.m_szLogPath to the file launcher; when nothing can be
+// started, says so and asks the user to open it by hand.
+void ShowLog();

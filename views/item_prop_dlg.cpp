@@ -1,0 +1,49 @@
+#include "views/item_prop_dlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/textctrl.h>
+
+#include "app/gui/dialog_layout.h"
+#include "app/gui/text_validator.h"
+#include "app/gui/ui_font.h"
+#include "store/item.h"
+
+CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
+  Create(pParent, wxID_ANY, BKText("ｱｲﾃﾑのﾌﾟﾛﾊﾟﾃｨ"));
+  BKApplyDialogFont(this);
+
+  wxFlexGridSizer* pEdits = BKMakeFieldGrid();
+  BKAddEditRow(this, pEdits, "検索するURL", IDC_URL, CBKTextValidator(&m_strURL));
+  BKAddEditRow(this, pEdits, "タイトル", IDC_TITLE, CBKTextValidator(&m_strTitle));
+  BKAddEditRow(this, pEdits, "コメント", IDC_COMMENT, CBKTextValidator(&m_strComment));
+
+  wxFlexGridSizer* pFacts = BKMakeFieldGrid();
+  BKAddEditRow(this, pFacts, "更新日時", IDC_UPDATE, CBKTextValidator(&m_strUpdate), wxTE_READONLY);
+  BKAddEditRow(this, pFacts, "作成日時", IDC_CREATED, CBKTextValidator(&m_strCreated), wxTE_READONLY);
+  BKAddEditRow(this, pFacts, "場所", IDC_LOCATION, CBKTextValidator(&m_strLocation), wxTE_READONLY);
+  BKAddEditRow(this, pFacts, "サイズ", IDC_SIZE, CBKTextValidator(&m_strSize), wxTE_READONLY);
+  BKAddEditRow(this, pFacts, "エラー情報", IDC_ERROR, CBKTextValidator(&m_strError), wxTE_READONLY);
+
+  auto* pMain = new wxBoxSizer(wxVERTICAL);
+  pMain->Add(pEdits, 0, wxEXPAND | wxALL, 10);
+  pMain->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  pMain->Add(pFacts, 0, wxEXPAND | wxALL, 10);
+  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(pMain);
+  CentreOnParent();
+  // OK starts enabled and follows the title from the first change on.
+  Bind(wxEVT_TEXT, &CItemPropDlg::OnTitleChange, this, IDC_TITLE);
+}
+
+void CItemPropDlg::OnTitleChange(wxCommandEvent&) {
+  TransferDataFromWindow();
+  FindWindow(wxID_OK)->Enable(!m_strTitle.empty());
+}
+
+void CItemPropDlg::GetEdits(BKItem& item) const {
+  item.m_strTitle = m_strTitle;
+  item.m_strURL = m_strURL;
+  item.m_strComment = m_strComment;
+}

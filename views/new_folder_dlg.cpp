@@ -1,0 +1,37 @@
+#include "views/new_folder_dlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "app/gui/dialog_layout.h"
+#include "app/gui/text_validator.h"
+#include "app/gui/ui_font.h"
+
+CNewFolderDlg::CNewFolderDlg(wxWindow* pParent) {
+  Create(pParent, wxID_ANY, BKText("新規ﾌｫﾙﾀﾞの作成"));
+  BKApplyDialogFont(this);
+  wxFlexGridSizer* pGrid = BKMakeFieldGrid();
+  BKAddEditRow(this, pGrid, "ﾌｫﾙﾀﾞ名", IDC_NAME, CBKTextValidator(&m_strName, MAX_NAME_BYTES));
+  auto* pMain = new wxBoxSizer(wxVERTICAL);
+  pMain->Add(pGrid, 0, wxEXPAND | wxALL, 10);
+  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(pMain);
+  CentreOnParent();
+  FindWindow(wxID_OK)->Disable();  // until there is a name
+  Bind(wxEVT_TEXT, &CNewFolderDlg::OnNameChange, this, IDC_NAME);
+}
+
+bool CNewFolderDlg::TransferDataToWindow() {
+  if (!wxDialog::TransferDataToWindow()) return false;
+  if (!m_strCaption.empty()) SetTitle(wxString::FromUTF8(m_strCaption));
+  UpdateOk();  // the proposal counts as a change: a given name enables OK at once
+  return true;
+}
+
+void CNewFolderDlg::OnNameChange(wxCommandEvent&) {
+  TransferDataFromWindow();
+  UpdateOk();
+}
+
+void CNewFolderDlg::UpdateOk() { FindWindow(wxID_OK)->Enable(!m_strName.empty()); }

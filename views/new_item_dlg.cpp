@@ -1,0 +1,38 @@
+#include "views/new_item_dlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "app/gui/dialog_layout.h"
+#include "app/gui/text_validator.h"
+#include "app/gui/ui_font.h"
+
+CNewItemDlg::CNewItemDlg(wxWindow* pParent) {
+  Create(pParent, wxID_ANY, BKText("新規ｱｲﾃﾑの作成"));
+  BKApplyDialogFont(this);
+  wxFlexGridSizer* pGrid = BKMakeFieldGrid();
+  BKAddEditRow(this, pGrid, "タイトル", IDC_TITLE, CBKTextValidator(&m_strTitle, MAX_TITLE_BYTES));
+  BKAddEditRow(this, pGrid, "検索するURL", IDC_URL, CBKTextValidator(&m_strURL));
+  BKAddEditRow(this, pGrid, "コメント", IDC_COMMENT, CBKTextValidator(&m_strComment));
+  auto* pMain = new wxBoxSizer(wxVERTICAL);
+  pMain->Add(pGrid, 0, wxEXPAND | wxALL, 10);
+  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(pMain);
+  CentreOnParent();
+  FindWindow(wxID_OK)->Disable();  // until there is a title
+  Bind(wxEVT_TEXT, &CNewItemDlg::OnTitleChange, this, IDC_TITLE);
+}
+
+bool CNewItemDlg::TransferDataToWindow() {
+  if (!wxDialog::TransferDataToWindow()) return false;
+  UpdateOk();  // a proposed title enables OK at once
+  return true;
+}
+
+void CNewItemDlg::OnTitleChange(wxCommandEvent&) {
+  TransferDataFromWindow();
+  UpdateOk();
+}
+
+void CNewItemDlg::UpdateOk() { FindWindow(wxID_OK)->Enable(!m_strTitle.empty()); }
