@@ -1,0 +1,57 @@
+#pragma once
+// The main window: folder tree on the left, item list on the right, status bar
+// below. It only wires the panes together; the panes carry the commands.
+
+#include <functional>
+
+#include <wx/frame.h>
+
+#include "store/doc.h"
+
+class wxSplitterWindow;
+class CBKStatusBar;
+class CFriendTreeView;
+class CFriendListView;
+
+class CMainFrame : public wxFrame {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  CBKDoc& GetDocument() { return m_doc; }
+  wxSplitterWindow* GetSplitter() const { return m_wndSplitter; }
+  CFriendTreeView* GetTreeView() const;
+  CFriendListView* GetListView() const;
+  CBKStatusBar* GetStatusBarPane() const { return m_wndStatusBar; }
+
+  // The pane that commands reach first: the one holding the focus, else the
+  // one that held it last.
+  wxWindow* GetActivePane() const;
+  // Called while the frame is being destroyed (the single-instance link
+  // closes its socket there).
+  void SetDestroyHook(std::function<void()> hook) { m_destroyHook = std::move(hook); }
+
+ protected:
+  // Menu commands and their update-UI go to the active pane before the frame,
+  // so that a command only the other pane handles comes out greyed.
+  bool TryBefore(wxEvent& event) override;
+
+ private:
+  wxWindow* PaneOf(wxWindow* window) const;
+  void OnExit(wxCommandEvent& event);
+  void OnViewStatusBar(wxCommandEvent& event);
+  void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
+  void OnNextPane(wxCommandEvent& event);
+  void OnUpdateUnhandled(wxUpdateUIEvent& event);
+  void OnChildFocus(wxChildFocusEvent& event);
+  void OnIdle(wxIdleEvent& event);
+
+  CBKDoc m_doc;
+  CBKStatusBar* m_wndStatusBar = nullptr;
+  wxSplitterWindow* m_wndSplitter = nullptr;
+  wxWindow* m_pLastActivePane = nullptr;
+  bool m_bRouting = false;
+  std::function<void()> m_destroyHook;
+
+  wxDECLARE_EVENT_TABLE();
+};

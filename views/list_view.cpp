@@ -1,0 +1,146 @@
+#include "views/list_view.h"
+
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/app_state.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/icons.h"
+#include "app/gui/launch.h"
+#include "app/gui/menus.h"
+#include "app/message.h"
+#include "app/paths.h"
+#include "store/datetime.h"
+#include "store/item_image.h"
+#include "views/tree_view.h"
+
+wxBEGIN_EVENT_TABLE(CFriendListView, wxListCtrl)
+  EVT_MENU(ID_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
+  EVT_MENU(ID_POPUP_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
+  EVT_MENU(ID_ITEM_CLEAR_TARGET, CFriendListView::OnItemClearTarget)
+  EVT_MENU(ID_POPUP_ITEM_CLEAR_TARGET, CFriendListView::OnItemClearTarget)
+  EVT_MENU(ID_ITEM_DELETE, CFriendListView::OnItemDelete)
+  EVT_MENU(ID_POPUP_ITEM_DELETE, CFriendListView::OnItemDelete)
+  EVT_MENU(ID_ITEM_NEW, CFriendListView::OnItemNew)
+  EVT_MENU(ID_POPUP_ITEM_NEW, CFriendListView::OnItemNew)
+  EVT_MENU(ID_PROPERTY, CFriendListView::OnItemProperty)
+  EVT_MENU(ID_POPUP_ITEM_PROPERTY, CFriendListView::OnItemProperty)
+  EVT_UPDATE_UI_RANGE(ID_PROPERTY, ID_POPUP_ITEM_PROPERTY, CFriendListView::OnUpdateItemCommand)
+  EVT_MENU_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendListView::OnForwardToTree)
+  EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendListView::OnForwardToTree)
+  EVT_UPDATE_UI_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendListView::OnUpdateForwardToTree)
+  EVT_UPDATE_UI(ID_SURVEY_FROM_SELECTED, CFriendListView::OnUpdateForwardToTree)
+  EVT_LIST_ITEM_ACTIVATED(wxID_ANY, CFriendListView::OnOpenItem)
+  EVT_CONTEXT_MENU(CFriendListView::OnContextMenu)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+struct BKColumn {
+  const wchar_t* m_szHeader;
+  int m_nWidth;
+};
+const BKColumn kColumns[] = {
+    {L"名前", 200}, {L"調査対象", 60}, {L"更新日時", 120}, {L"URL", 130}, {L"コメント", 100},
+};
+
+}  // namespace
+
+CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
+      m_doc(doc) {
+  m_doc.AddView(this);
+}
+
+CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }
+
+void CFriendListView::OnInitialUpdate() {
+  // A second set-up keeps the columns it made the first time.
+  if (!m_bColumnsMade) {
+    for (int i = 0; i < static_cast<int>(WXSIZEOF(kColumns)); ++i)
+      AppendColumn(kColumns[i].m_szHeader, wxLIST_FORMAT_LEFT, kColumns[i].m_nWidth);
+    m_bColumnsMade = true;
+  }
+  AssignImageList(BKMakeImageList({300, 301, 302}, 32), wxIMAGE_LIST_NORMAL);
+  AssignImageList(BKMakeImageList({300, 301, 302}, 24), wxIMAGE_LIST_SMALL);
+}
+
+void CFriendListView::OnUpdate(BKDocObserver*, long, const std::vector<std::string>& strings) {
+  if (strings.empty()) return;
+  const std::string folder = strings.front();
+  DeleteAllItems();
+  BKItemList items;
+  if (!m_doc.ReadFolderItems(folder, items)) return;
+  long row = 0;
+  for (const BKItem& item : items) {
+    if (!InsertItemRow(item, GetItemImage(item), row)) {
+      BKMessageBox("これ以上メッセージを読み込めません");
+      return;
+    }
+    ++row;
+  }
+}
+
+bool CFriendListView::InsertItemRow(const BKItem& item, int image, long row) {
+  long at = InsertItem(row, wxString::FromUTF8(item.m_strTitle), image);
+  if (at < 0) return false;
+  SetItem(at, COL_TARGET, item.m_bSearchTaisyo ? L"○" : L"×");
+  std::string update;
+  if (FormatStoredTime(item.m_stLastUpdate, update)) SetItem(at, COL_UPDATE, wxString::FromUTF8(update));
+  SetItem(at, COL_URL, wxString::FromUTF8(item.m_strURL));
+  SetItem(at, COL_COMMENT, wxString::FromUTF8(item.m_strComment));
+  return true;
+}
+
+int CFriendListView::GetItemImage(const BKItem& item) const {
+  return BKGetItemImage(item, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0);
+}
+
+CFriendTreeView* CFriendListView::GetTreeView() const {
+  auto* splitter = wxDynamicCast(GetParent(), wxSplitterWindow);
+  return splitter ? dynamic_cast<CFriendTreeView*>(splitter->GetWindow1()) : nullptr;
+}
+
+bool CFriendListView::GetCurrentFolderPath(std::string& path) const {
+  CFriendTreeView* tree = GetTreeView();
+  return tree && tree->GetSelectedFolderPath(path).IsOk();
+}
+
+void CFriendListView::OnOpenItem(wxListEvent&) {
+  // The first selected row, which need not be the one clicked on.
+  long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  if (row < 0) return;
+  std::string url = GetItemText(row, COL_URL).utf8_string();
+  if (url.empty()) {
+    BKMessageBox("URLがありません");
+    return;
+  }
+  BKBrowserLauncher()(url);
+}
+
+void CFriendListView::OnContextMenu(wxContextMenuEvent& event) {
+  wxMenu* menu = BKCreateListPopup();
+  wxPoint at = event.GetPosition();
+  PopupMenu(menu, at == wxDefaultPosition ? at : ScreenToClient(at));
+  delete menu;
+}
+
+// The survey, import and log commands act the same from either pane: the tree hosts them.
+void CFriendListView::OnForwardToTree(wxCommandEvent& event) {
+  if (CFriendTreeView* tree = GetTreeView()) tree->GetEventHandler()->ProcessEventLocally(event);
+}
+
+void CFriendListView::OnUpdateForwardToTree(wxUpdateUIEvent& event) {
+  CFriendTreeView* tree = GetTreeView();
+  if (!tree || !tree->GetEventHandler()->ProcessEventLocally(event)) event.Enable(false);
+}
+
+// NOT YET: marking, creating, deleting and the item properties come with the
+// item-commands issue. Enable the commands here when their handlers are done.
+void CFriendListView::OnUpdateItemCommand(wxUpdateUIEvent& event) { event.Enable(false); }
+void CFriendListView::OnItemSetTarget(wxCommandEvent&) {}
+void CFriendListView::OnItemClearTarget(wxCommandEvent&) {}
+void CFriendListView::OnItemDelete(wxCommandEvent&) {}
+void CFriendListView::OnItemNew(wxCommandEvent&) {}
+void CFriendListView::OnItemProperty(wxCommandEvent&) {}

@@ -1,0 +1,54 @@
+#pragma once
+// The right pane: the items of the folder selected in the tree, one row each.
+// It keeps no item data: every command reads the files again through the store.
+
+#include <string>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "store/doc.h"
+
+class CFriendTreeView;
+
+class CFriendListView : public wxListCtrl, public BKDocObserver {
+ public:
+  enum { COL_TITLE, COL_TARGET, COL_UPDATE, COL_URL, COL_COMMENT };
+
+  CFriendListView(wxWindow* parent, CBKDoc& doc);
+  ~CFriendListView() override;
+
+  CBKDoc& GetDocument() const { return m_doc; }
+
+  // Columns and pictures.
+  void OnInitialUpdate();
+  // Refills the rows from the folder named by strings[0]; anything else leaves them.
+  void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) override;
+
+  // The folder selected in the tree; false when none is.
+  bool GetCurrentFolderPath(std::string& path) const;
+  bool InsertItemRow(const BKItem& item, int image, long row);
+  int GetItemImage(const BKItem& item) const;
+
+  // Item commands. NOT YET: they arrive with the item-commands issue; their
+  // update-UI keeps them greyed until then (see OnUpdateItemCommand).
+  void OnItemSetTarget(wxCommandEvent& event);
+  void OnItemClearTarget(wxCommandEvent& event);
+  void OnItemDelete(wxCommandEvent& event);
+  void OnItemNew(wxCommandEvent& event);
+  void OnItemProperty(wxCommandEvent& event);
+
+ private:
+  // The tree is the splitter's left pane; the list keeps no pointer to it.
+  CFriendTreeView* GetTreeView() const;
+  void OnOpenItem(wxListEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnForwardToTree(wxCommandEvent& event);
+  void OnUpdateForwardToTree(wxUpdateUIEvent& event);
+  void OnUpdateItemCommand(wxUpdateUIEvent& event);
+
+  CBKDoc& m_doc;
+  bool m_bColumnsMade = false;
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,260 @@
+#include "views/tree_view.h"
+
+#include <algorithm>
+
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "app/gui/command_ids.h"
+#include "app/gui/icons.h"
+#include "app/gui/menus.h"
+#include "app/message.h"
+#include "survey/gui/credentials_dlg.h"
+#include "survey/gui/progress_dlg.h"
+#include "survey/gui/show_log.h"
+#include "survey/survey_run.h"
+#include "views/folder_prop_dlg.h"
+#include "views/new_folder_dlg.h"
+
+wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
+  EVT_MENU(ID_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
+  EVT_MENU(ID_POPUP_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
+  EVT_MENU(ID_FOLDER_NEW, CFriendTreeView::OnFolderNew)
+  EVT_MENU(ID_POPUP_FOLDER_NEW, CFriendTreeView::OnFolderNew)
+  EVT_MENU(ID_PROPERTY, CFriendTreeView::OnFolderProperty)
+  EVT_MENU(ID_POPUP_FOLDER_PROPERTY, CFriendTreeView::OnFolderProperty)
+  EVT_MENU(ID_IMPORT_FAVORITES, CFriendTreeView::OnImportFavorites)
+  EVT_MENU(ID_IMPORT_NETSCAPE, CFriendTreeView::OnImportNetscape)
+  EVT_MENU(ID_SURVEY_ALL, CFriendTreeView::OnSurveyAll)
+  EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
+  EVT_MENU(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
+  EVT_MENU(ID_SHOW_LOG, CFriendTreeView::OnShowLog)
+  EVT_UPDATE_UI(ID_FOLDER_DELETE, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_POPUP_FOLDER_DELETE, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_FOLDER_NEW, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_POPUP_FOLDER_NEW, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_PROPERTY, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_POPUP_FOLDER_PROPERTY, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_SURVEY_ALL, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
+  // NOT YET: the two imports arrive with the import issue; until then greyed.
+  EVT_UPDATE_UI(ID_IMPORT_FAVORITES, CFriendTreeView::OnUpdateNotYet)
+  EVT_UPDATE_UI(ID_IMPORT_NETSCAPE, CFriendTreeView::OnUpdateNotYet)
+  EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
+  EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
+  EVT_TREE_END_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnEndLabelEdit)
+  EVT_TREE_BEGIN_DRAG(wxID_ANY, CFriendTreeView::OnBeginDrag)
+  EVT_CONTEXT_MENU(CFriendTreeView::OnContextMenu)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+enum { kImageFolder = 0, kImageFolderOpen = 1, kImageRoot = 2 };
+const char* const kDiskError = "ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました";
+
+std::string Utf8(const wxString& s) { return s.utf8_string(); }
+
+}  // namespace
+
+CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc)
+    : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE),
+      m_doc(doc) {
+  m_doc.AddView(this);
+}
+
+CFriendTreeView::~CFriendTreeView() { m_doc.RemoveView(this); }
+
+void CFriendTreeView::OnInitialUpdate() {
+  AssignImageList(BKMakeImageList({200, 201, 202}, 16));
+  OnUpdate(this, 0, {});
+}
+
+void CFriendTreeView::OnUpdate(BKDocObserver* sender, long, const std::vector<std::string>&) {
+  if (!sender) return;
+  DeleteAllItems();
+  std::vector<std::string> folders;
+  if (!m_doc.GetAllFolders(folders)) return;
+
+  wxTreeItemId parent, last;
+  size_t prevDepth = 0;
+  for (const std::string& entry : folders) {
+    size_t depth = std::count(entry.begin(), entry.end(), '\\');
+    std::string name = entry.substr(entry.rfind('\\') + 1);  // npos + 1 == 0: the whole entry
+    if (depth == 0) {
+      parent = InsertFolderItem(wxTreeItemId(), name, BK_NODE_ROOT);
+      last = parent;
+    } else {
+      if (depth > prevDepth) {
+        parent = last;  // the list goes down one level at a time
+      } else {
+        for (size_t up = depth; up < prevDepth && parent.IsOk(); ++up) parent = GetItemParent(parent);
+      }
+      last = InsertFolderItem(parent, name, BK_NODE_FOLDER);
+    }
+    prevDepth = depth;
+  }
+}
+
+wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const std::string& text,
+                                               BKNodeKind kind) {
+  int image = kind == BK_NODE_ROOT ? kImageRoot : kImageFolder;
+  int selImage = kind == BK_NODE_ROOT ? kImageRoot : kImageFolderOpen;
+  wxString label = wxString::FromUTF8(text);
+  if (!parent.IsOk()) {
+    // A tree has one top node; a second top-level entry would be a broken list.
+    if (GetRootItem().IsOk()) return wxTreeItemId();
+    return AddRoot(label, image, selImage);
+  }
+  return AppendItem(parent, label, image, selImage);
+}
+
+wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {
+  wxTreeItemId node = GetSelection();
+  if (!node.IsOk()) return node;
+  std::string prefix;
+  GetParentPath(prefix, node);
+  path = prefix + Utf8(GetItemText(node));
+  return node;
+}
+
+bool CFriendTreeView::GetParentPath(std::string& text, const wxTreeItemId& node) const {
+  if (!node.IsOk()) return false;
+  for (wxTreeItemId up = GetItemParent(node); up.IsOk(); up = GetItemParent(up))
+    text = Utf8(GetItemText(up)) + "\\" + text;
+  return true;
+}
+
+void CFriendTreeView::OnSelChanged(wxTreeEvent&) {
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) return;
+  m_doc.UpdateAllViews(this, 0, {path});
+}
+
+wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
+                                                     const std::string& proposal) {
+  CNewFolderDlg dlg(wxGetTopLevelParent(this));
+  dlg.m_strCaption = caption;
+  dlg.m_strName = proposal;
+  if (dlg.ShowModal() != wxID_OK) return wxTreeItemId();
+  std::string name = dlg.m_strName;
+  if (!BKIsValidName(name)) {
+    BKMessageBox(std::string(BKInvalidNameChars) + "はﾌｫﾙﾀﾞ名に使用できません");
+    return wxTreeItemId();
+  }
+  std::string path;
+  wxTreeItemId parent = GetSelectedFolderPath(path);
+  if (!parent.IsOk()) {
+    path = "BookMark";
+    parent = GetRootItem();
+  }
+  path += "\\" + name;
+  if (!m_doc.CreateFolder(path, false)) {
+    BKMessageBox("ﾌｫﾙﾀﾞ" + name + "は作成できませんでした");
+    return wxTreeItemId();
+  }
+  wxTreeItemId node = InsertFolderItem(parent, name, BK_NODE_FOLDER);
+  if (node.IsOk()) {
+    EnsureVisible(node);
+    SelectItem(node);
+  }
+  return node;
+}
+
+void CFriendTreeView::OnFolderNew(wxCommandEvent&) {
+  CreateFolderWithDialog("新規ﾌｫﾙﾀﾞの作成", "新しいフォルダ");
+}
+
+void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
+  std::string path;
+  wxTreeItemId node = GetSelectedFolderPath(path);
+  if (!node.IsOk()) {
+    BKMessageBox("削除するﾌｫﾙﾀﾞが選択されいません");
+    return;
+  }
+  if (BKMessageBox(path + "に含まれる全てのﾌｫﾙﾀﾞとｱｲﾃﾑを削除します", BKIcon::question,
+                   BKButtons::yesNo) != BKAnswer::yes)
+    return;
+  // The selection moves to the parent, whose items the list then shows.
+  wxTreeItemId parent = GetItemParent(node);
+  Delete(node);
+  if (parent.IsOk()) SelectItem(parent);
+  if (!m_doc.DeleteFolder(path)) BKMessageBox(path + "は削除できませんでした");
+}
+
+void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) {
+    wxBell();
+    return;
+  }
+  BKFolderInfo info;
+  if (!m_doc.GetFolderInfo(path, info)) {
+    BKMessageBox("情報取得中にｴﾗｰが発生しました");
+    return;
+  }
+  CFolderPropDlg dlg(wxGetTopLevelParent(this));
+  dlg.SetFolderInfo(info);
+  dlg.ShowModal();
+}
+
+// NOT YET: the imports (Internet Explorer favourites, Netscape bookmark file)
+// come with the import issue; their menu entries are greyed until then.
+void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {}
+void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {}
+
+void CFriendTreeView::OnSurveyAll(wxCommandEvent&) {
+  std::vector<std::string> folders;
+  if (!m_doc.GetAllFolders(folders)) {
+    BKMessageBox(kDiskError);
+    return;
+  }
+  RunSurvey(folders);
+}
+
+void CFriendTreeView::OnSurveyFromSelected(wxCommandEvent&) {
+  std::string path;
+  std::vector<std::string> folders;
+  if (!GetSelectedFolderPath(path).IsOk() || !m_doc.GetFoldersBelow(path, folders)) {
+    BKMessageBox(kDiskError);
+    return;
+  }
+  RunSurvey(folders);
+}
+
+bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
+  BKSurveyResult result;
+  {
+    CProgressDlg progress(wxGetTopLevelParent(this));
+    CCredentialsPrompt prompt;
+    result = BKRunSurvey(m_doc, folders, progress, &prompt);
+  }
+  if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
+    return false;
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) return false;
+  m_doc.UpdateAllViews(this, 0, {path});
+  return true;
+}
+
+void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(); }
+
+void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) { event.Enable(true); }
+void CFriendTreeView::OnUpdateNotYet(wxUpdateUIEvent& event) { event.Enable(false); }
+
+// NOT YET: renaming by label editing and moving by drag come with the folder
+// rename/move issue. Until then an edit never starts and a drag does nothing,
+// so no label can differ from its folder on disk.
+void CFriendTreeView::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
+void CFriendTreeView::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
+void CFriendTreeView::OnBeginDrag(wxTreeEvent&) {}
+
+void CFriendTreeView::OnContextMenu(wxContextMenuEvent& event) {
+  wxMenu* menu = BKCreateTreePopup();
+  wxPoint at = event.GetPosition();
+  PopupMenu(menu, at == wxDefaultPosition ? at : ScreenToClient(at));
+  delete menu;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The left pane: the bookmark folders as a tree under the root "BookMark". It
+// carries the folder commands and hosts the survey, import and log commands,
+// which the item list passes on to it. The selected node is the current folder.
+
+#include <string>
+#include <vector>
+
+#include <wx/treectrl.h>
+
+#include "store/doc.h"
+
+class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
+ public:
+  enum BKNodeKind { BK_NODE_ROOT, BK_NODE_FOLDER };
+
+  CFriendTreeView(wxWindow* parent, CBKDoc& doc);
+  ~CFriendTreeView() override;
+
+  CBKDoc& GetDocument() const { return m_doc; }
+
+  // Image list, then the tree filled from disk.
+  void OnInitialUpdate();
+  // Rebuilds the whole tree from disk when a sender is given; nothing otherwise.
+  void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) override;
+
+  // The selected node, its folder path in `path`; an invalid id (path untouched) when none.
+  wxTreeItemId GetSelectedFolderPath(std::string& path) const;
+  // Puts the ancestors' texts, root first, each followed by '\', in front of `text`.
+  bool GetParentPath(std::string& text, const wxTreeItemId& node) const;
+  wxTreeItemId InsertFolderItem(const wxTreeItemId& parent, const std::string& text,
+                                BKNodeKind kind);
+  // The new folder's node, or an invalid id after a cancel or a failure (messages shown).
+  wxTreeItemId CreateFolderWithDialog(const std::string& caption, const std::string& name);
+  // One survey over the folders; true when it ended normally and the list was refreshed.
+  bool RunSurvey(const std::vector<std::string>& folders);
+
+  // Command handlers (public: the item list forwards to them).
+  void OnFolderDelete(wxCommandEvent& event);
+  void OnFolderNew(wxCommandEvent& event);
+  void OnFolderProperty(wxCommandEvent& event);
+  void OnImportFavorites(wxCommandEvent& event);
+  void OnImportNetscape(wxCommandEvent& event);
+  void OnSurveyAll(wxCommandEvent& event);
+  void OnSurveyFromSelected(wxCommandEvent& event);
+  void OnShowLog(wxCommandEvent& event);
+
+ private:
+  void OnUpdateAvailable(wxUpdateUIEvent& event);
+  void OnUpdateNotYet(wxUpdateUIEvent& event);
+  void OnSelChanged(wxTreeEvent& event);
+  void OnBeginLabelEdit(wxTreeEvent& event);
+  void OnEndLabelEdit(wxTreeEvent& event);
+  void OnBeginDrag(wxTreeEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+
+  CBKDoc& m_doc;
+
+  wxDECLARE_EVENT_TABLE();
+};
