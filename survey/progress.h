@@ -20,6 +20,10 @@ class BKProgress {
 
   // The URL of the item being probed; set by the run, read by the notifications.
   std::string m_strStatusPrefix;
+  // Items handled so far and items in the whole tree; set by the run before
+  // each SetProgress, for front ends that show counts (the terminal).
+  int m_nDone = 0;
+  int m_nTotal = 0;
 };
 
 // Percentage text of a bar position: (pos-lower)*100/(upper-lower), taken

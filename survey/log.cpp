@@ -1,0 +1,93 @@
+#include "survey/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "app/message.h"
+
+BKLog g_log;
+
+namespace {
+
+const char* LevelText(int level) {
+  switch (level) {
+    case BK_LOG_INFO: return "INFO     ";
+    case BK_LOG_NOTICE: return "NOTICE   ";
+    case BK_LOG_DEBUG: return "DEBUG    ";
+    case BK_LOG_WARNING: return "WARNING  ";
+    case BK_LOG_ERROR: return "ERROR    ";
+    default: return nullptr;
+  }
+}
+
+const char* const kRule = "-----------------------------------------";
+const char* const kAuthorNotice = "Veldrin 1.0 — Webﾍﾟｰｼﾞ更新調査ﾂｰﾙ";
+const char* const kStarting = "Veldrin を開始します";
+const char* const kSurveyStart = "調査の開始";
+const char* const kSurveyEnd = "調査の終了";
+
+std::string TimeStamp() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char text[32];
+  strftime(text, sizeof text, "%Y/%m/%d  %H:%M:%S", &local);
+  return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BKLog::OpenLog(const std::string& path) {
+  BKFileError error;
+  // Emptied only once the lock is ours: a log that another running survey
+  // holds must not lose its lines to a refused open.
+  bool ok = m_file.Open(path, O_WRONLY | O_CREAT, error);
+  if (ok && ftruncate(m_file.Fd(), 0) != 0) {
+    error = BKFileError{BKCauseFromErrno(errno), path};
+    m_file.Close();
+    ok = false;
+  }
+  if (!ok) {
+    m_bEnabled = false;
+    BKMessageBox("ログファイルの作成に失敗しました\n" + error.Description(), BKIcon::stop);
+    return false;
+  }
+  m_bEnabled = true;
+  return true;
+}
+
+void BKLog::WriteLogLine(int level, const std::string& message) {
+  if (!m_bEnabled || !m_file.IsOpen()) return;
+  const char* levelText = LevelText(level);
+  if (!levelText) return;
+  std::string line = TimeStamp() + "---" + levelText + message + "\r\n";
+  if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !WriteAll(m_file.Fd(), line)) m_bEnabled = false;
+}
+
+void BKLog::WriteLogStart() {
+  WriteLogLine(BK_LOG_NOTICE, kAuthorNotice);
+  WriteLogLine(BK_LOG_NOTICE, kStarting);
+  WriteLogLine(BK_LOG_NOTICE, kSurveyStart);
+  WriteLogLine(BK_LOG_INFO, kRule);
+}
+
+void BKLog::WriteLogEnd() {
+  WriteLogLine(BK_LOG_INFO, kRule);
+  WriteLogLine(BK_LOG_NOTICE, kSurveyEnd);
+}
+
+void BKLog::CloseLog() { m_file.Close(); }
