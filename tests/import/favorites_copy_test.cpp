@@ -1,0 +1,90 @@
+#include "import/favorites_copy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    const char* old = getenv(name);
+    m_bHad = old != nullptr;
+    if (m_bHad) m_strOld = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_bHad) setenv(m_name, m_strOld.c_str(), 1);
+    else unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::string m_strOld;
+  bool m_bHad = false;
+};
+
+class FavoritesCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_home.WriteFile("fav/Favorites/a.url", "[InternetShortcut]\r\nURL=http://a/\r\n");
+    m_home.WriteFile("fav/Favorites/ニュース/b.url", "[DEFAULT]\r\nBASEURL=x\r\n");
+    m_home.WriteFile("fav/Favorites/desktop.ini", "\x82\xa0");
+    m_home.MakeDir("Data/BookMark/IE");
+  }
+  std::string Src() const { return m_home.Dir() + "/fav/Favorites"; }
+  std::string Dst() const { return m_home.BookMark() + "/IE"; }
+  BKTempHome m_home;
+};
+
+TEST_F(FavoritesCopyTest, CopiesTheFolderWithItsNameAndEveryFile) {
+  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src() + "/", Dst()));
+  for (const char* f : {"a.url", "ニュース/b.url", "desktop.ini"}) {
+    EXPECT_EQ(m_home.ReadFile("Data/BookMark/IE/Favorites/" + std::string(f)),
+              m_home.ReadFile("fav/Favorites/" + std::string(f)))
+        << f;
+  }
+  // A second copy into the same place is refused, never merged.
+  m_home.WriteFile("fav/Favorites/new.url", "x");
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(Src(), Dst()));
+  EXPECT_FALSE(fs::exists(Dst() + "/Favorites/new.url"));
+}
+
+TEST_F(FavoritesCopyTest, LinksAreCopiedAsLinksAndCopiesIntoItselfRefused) {
+  fs::create_directory_symlink("..", Src() + "/ニュース/up");  // a loop when followed
+  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src(), Dst()));
+  EXPECT_TRUE(fs::is_symlink(Dst() + "/Favorites/ニュース/up"));
+
+  // The source given as a link: its content is copied under the link's name.
+  fs::create_directory_symlink(Src(), m_home.Dir() + "/fav/Linked");
+  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(m_home.Dir() + "/fav/Linked", Dst()));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(Dst() + "/Linked")));
+  EXPECT_TRUE(fs::exists(Dst() + "/Linked/a.url"));
+
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(Src(), Src() + "/ニュース"));
+  EXPECT_FALSE(fs::exists(Src() + "/ニュース/Favorites"));
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(m_home.Dir() + "/fav/none", Dst()));
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(Src(), Dst() + "/none"));
+}
+
+TEST(FavoritesLocate, WinePrefixFavoritesOfTheUserFirst) {
+  BKTempHome home;
+  ScopedEnv prefix("WINEPREFIX", home.Dir() + "/wine");
+  ScopedEnv user("USER", "hana");
+  EXPECT_EQ(BKFavoritesCopy::LocateFavorites(), "");
+  home.MakeDir("wine/drive_c/users/Public");
+  home.MakeDir("wine/drive_c/users/other/Favorites");
+  EXPECT_EQ(BKFavoritesCopy::LocateFavorites(), home.Dir() + "/wine/drive_c/users/other/Favorites");
+  home.MakeDir("wine/drive_c/users/hana/Favorites");
+  EXPECT_EQ(BKFavoritesCopy::LocateFavorites(), home.Dir() + "/wine/drive_c/users/hana/Favorites");
+}
+
+}  // namespace
