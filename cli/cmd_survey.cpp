@@ -1,0 +1,44 @@
+#include <cstdio>
+
+#include "app/message.h"
+#include "cli/cli.h"
+#include "cli/folder_arg.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_prompt.h"
+#include "store/doc.h"
+#include "survey/survey_run.h"
+
+int BKCmdSurvey(BKCliArgs& args) {
+  if (!BKRejectUnknownOptions(args.m_args)) return 2;
+  if (args.m_args.size() > 1) {
+    std::fprintf(stderr, "veldrin: survey takes one folder at most\n");
+    return 2;
+  }
+  if (!BKCliStartUp(args)) return 1;
+  CBKDoc doc;
+  std::vector<std::string> folders;
+  bool listed = args.m_args.empty() ? doc.GetAllFolders(folders)
+                                    : doc.GetFoldersBelow(BKFolderArg(args.m_args.front()), folders);
+  if (!listed) {
+    BKMessageBox("ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました", BKIcon::exclamation);
+    return 1;
+  }
+
+  BKTerminalProgress progress;
+  BKTerminalCredentialsPrompt prompt;
+  BKSurveyResult result = BKRunSurvey(doc, folders, progress, &prompt);
+  switch (result.m_end) {
+    case BKSurveyEnd::sessionFailed:
+    case BKSurveyEnd::folderFailed:
+      return 1;
+    case BKSurveyEnd::cancelled:
+      std::printf("Survey cancelled.\n");
+      break;
+    case BKSurveyEnd::completed:
+      break;
+  }
+  std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
+              result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
+              result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
+  return 0;
+}

@@ -1,0 +1,119 @@
+#include "cli/terminal_progress.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t g_nInterrupts = 0;
+struct sigaction g_previousAction;
+
+void OnInterrupt(int) {
+  if (g_nInterrupts > 0) {
+    const char text[] = "\nveldrin: interrupted\n";
+    (void)!write(STDERR_FILENO, text, sizeof text - 1);
+    _exit(130);
+  }
+  g_nInterrupts = 1;
+}
+
+int TerminalColumns(FILE* out) {
+  winsize size{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+// Columns of one code point: CJK and other wide forms take two.
+int CodePointColumns(char32_t c) {
+  if (c < 0x1100) return 1;
+  if (c >= 0xFF61 && c <= 0xFFDC) return 1;  // half-width katakana and Hangul
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) ||
+      (c >= 0x20000 && c <= 0x3FFFD)) {
+    return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string BKFitColumns(const std::string& text, int columns) {
+  int used = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (i + length > text.size()) length = text.size() - i;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    int width = c < 0x20 ? 0 : CodePointColumns(c);
+    if (used + width > columns) break;
+    used += width;
+    i += length;
+  }
+  return text.substr(0, i);
+}
+
+BKTerminalProgress::BKTerminalProgress(FILE* out) : m_pOut(out), m_bTerminal(isatty(fileno(out))) {}
+
+BKTerminalProgress::~BKTerminalProgress() { Destroy(); }
+
+bool BKTerminalProgress::Show() {
+  if (m_bShown) return true;
+  g_nInterrupts = 0;
+  // No SA_RESTART: a read at the password prompt returns, and libcurl waits on.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &g_previousAction);
+  m_bShown = true;
+  return true;
+}
+
+void BKTerminalProgress::Destroy() {
+  if (!m_bShown) return;
+  if (m_bTerminal) {
+    Draw();
+    std::fputc('\n', m_pOut);
+    std::fflush(m_pOut);
+  }
+  sigaction(SIGINT, &g_previousAction, nullptr);
+  m_bShown = false;
+}
+
+int BKTerminalProgress::SetProgress(int nPos) {
+  int previous = m_nPos;
+  m_nPos = nPos < 0 ? 0 : nPos > 100 ? 100 : nPos;
+  if (m_bTerminal) {
+    Draw();
+  } else if (m_nStatusCalls > 0 || m_strStatusPrefix != m_strLastPrinted) {
+    // One line per surveyed item; items that were not probed print nothing.
+    std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(m_nPos).c_str(), m_nDone,
+                 m_nTotal, m_strStatusPrefix.c_str());
+    std::fflush(m_pOut);
+    m_strLastPrinted = m_strStatusPrefix;
+    m_nStatusCalls = 0;
+  }
+  return previous;
+}
+
+void BKTerminalProgress::SetStatusLine(const std::string& text) {
+  size_t newline = text.find('\n');
+  m_strStatus = newline == std::string::npos ? text : text.substr(newline + 1);
+  ++m_nStatusCalls;
+  if (m_bTerminal && m_bShown) Draw();
+}
+
+bool BKTerminalProgress::IsCancelled() const { return g_nInterrupts > 0; }
+
+void BKTerminalProgress::Draw() {
+  std::string line = BKProgressPercentText(m_nPos) + " " + std::to_string(m_nDone) + "/" +
+                     std::to_string(m_nTotal) + " " + m_strStatusPrefix;
+  if (!m_strStatus.empty()) line += "  " + m_strStatus;
+  if (IsCancelled()) line = "(stopping after this item) " + line;
+  std::fprintf(m_pOut, "\r\033[K%s", BKFitColumns(line, TerminalColumns(m_pOut) - 1).c_str());
+  std::fflush(m_pOut);
+}

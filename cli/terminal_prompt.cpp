@@ -1,0 +1,68 @@
+#include "cli/terminal_prompt.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// RAII for the /dev/tty descriptor.
+struct BKTtyFd {
+  int m_fd;
+  ~BKTtyFd() {
+    if (m_fd >= 0) close(m_fd);
+  }
+};
+
+void Say(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// One line without its line end. False at end of input or on Ctrl+C (the
+// survey's interrupt handler does not restart the read).
+bool ReadLine(int fd, std::string& line) {
+  line.clear();
+  for (;;) {
+    char c;
+    ssize_t n = read(fd, &c, 1);
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    if (c != '\r') line += c;
+  }
+}
+
+}  // namespace
+
+bool BKTerminalCredentialsPrompt::AskCredentials(const std::string& url, std::string& user,
+                                                 std::string& password) {
+  if (!isatty(STDIN_FILENO)) return false;
+  BKTtyFd tty{open("/dev/tty", O_RDWR | O_CLOEXEC)};
+  if (tty.m_fd < 0) return false;
+  Say(tty.m_fd, "\n" + url + " asks for a user name and password (empty user name: skip).\nUser name: ");
+  if (!ReadLine(tty.m_fd, user) || user.empty()) {
+    Say(tty.m_fd, "\n");
+    return false;
+  }
+  Say(tty.m_fd, "Password: ");
+  termios saved{};
+  bool haveSaved = tcgetattr(tty.m_fd, &saved) == 0;
+  if (haveSaved) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(tty.m_fd, TCSAFLUSH, &quiet);
+  }
+  bool ok = ReadLine(tty.m_fd, password);
+  if (haveSaved) tcsetattr(tty.m_fd, TCSAFLUSH, &saved);
+  Say(tty.m_fd, "\n");
+  if (!ok) {
+    explicit_bzero(password.data(), password.size());
+    password.clear();
+  }
+  return ok;
+}
