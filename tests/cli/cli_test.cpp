@@ -1,0 +1,150 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/doc.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BKRunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the built program with the arguments (no shell), its output caught in files.
+BKRunResult Veldrin(const BKTempHome& home, const std::vector<std::string>& args) {
+  const std::string outPath = home.Dir() + "/stdout", errPath = home.Dir() + "/stderr";
+  std::vector<char*> argv{const_cast<char*>(VELDRIN_EXE)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    unsetenv("VELDRIN_HOME");
+    execv(VELDRIN_EXE, argv.data());
+    _exit(127);
+  }
+  BKRunResult run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = home.ReadFile("stdout");
+  run.err = home.ReadFile("stderr");
+  return run;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  BKRunResult Cmd(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", m_home.Dir()});
+    return Veldrin(m_home, args);
+  }
+  BKTempHome m_home;
+  CBKDoc m_doc;
+};
+
+TEST_F(CliTest, VersionHelpAndUsageErrors) {
+  BKRunResult run = Veldrin(m_home, {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Veldrin Version 1.0\n");
+  run = Veldrin(m_home, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* command : {"folders", "items [FOLDER]", "import-bookmarks FILE", "survey"}) {
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  }
+  const std::vector<std::vector<std::string>> usage = {
+      {"bogus"}, {"items", "--bogus"}, {"folders", "extra"}, {"items", "A", "B"},
+      {"import-bookmarks"}, {"import-bookmarks", "f.html", "--name"}, {"--home"}};
+  for (const auto& args : usage) {
+    BKRunResult bad = args.size() == 1 && args[0] == "--home" ? Veldrin(m_home, args) : Cmd(args);
+    EXPECT_EQ(bad.status, 2) << args[0] << " " << bad.err;
+    EXPECT_FALSE(bad.err.empty());
+  }
+}
+
+TEST_F(CliTest, FoldersAndItemsWithHomeBeforeOrAfterTheCommand) {
+  m_home.MakeDir("Data/BookMark/News/Tech");
+  m_home.MakeDir("Data/BookMark/Arts");
+  BKItem item;
+  item.m_strURL = "http://example.com/";
+  item.m_strComment = "a\tb";
+  item.m_stLastUpdate = {2000, 5, 0, 1, 21, 3, 9, 0};
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\News\\表示", item));
+  item = BKItem{};
+  item.m_strURL = "http://b/";
+  item.m_bSearchTaisyo = 0;
+  item.m_strSearchedStatus = "ｴﾗｰ";
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\News\\b", item));
+
+  BKRunResult run = Veldrin(m_home, {"--home", m_home.Dir(), "folders"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "BookMark\nBookMark\\Arts\nBookMark\\News\nBookMark\\News\\Tech\n");
+
+  const std::string listing =
+      "b\t0\t\thttp://b/\t\tｴﾗｰ\n"
+      "表示\t1\t2000/05/01 21:03:09\thttp://example.com/\ta b\t\n";
+  for (const char* folder : {"BookMark\\News", "BookMark/News/"}) {
+    run = Veldrin(m_home, {"items", folder, "--home", m_home.Dir()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, listing) << folder;
+  }
+  run = Cmd({"items"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  run = Cmd({"items", "BookMark/None"});
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, ImportBookmarksOnceThenRefusesTheSameName) {
+  m_home.WriteFile("bookmarks.html",
+                   "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                   "<TITLE>Bookmarks</TITLE>\n"
+                   "<H1>Menu</H1>\n"
+                   "<DL><p>\n"
+                   "    <DT><A HREF=\"http://u1/\">L1</A>\n"
+                   "</DL><p>\n");
+  const std::string file = m_home.Dir() + "/bookmarks.html";
+  const std::string dest = m_home.BookMark() + "/ネットスケープのブックマーク";
+  BKRunResult run = Cmd({"import-bookmarks", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
+  BKItem item;
+  ASSERT_TRUE(item.Read(dest + "/Menu/L1.url"));
+  EXPECT_EQ(item.m_strURL, "http://u1/");
+
+  run = Cmd({"import-bookmarks", file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "同じ名前のﾌｫﾙﾀﾞが既に存在します\n");
+
+  m_home.MakeDir("Data/BookMark/Sub");
+  run = Cmd({"import-bookmarks", "--into", "BookMark/Sub", file, "--name=Mine"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(m_home.BookMark() + "/Sub/Mine/Menu/L1.url"));
+
+  run = Cmd({"import-bookmarks", file, "--name", "a;b"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, ":/,;*?\"<>|\\はﾌｫﾙﾀﾞ名に使用できません\n");
+
+  run = Cmd({"import-bookmarks", m_home.Dir() + "/none.html", "--name", "X"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました"), std::string::npos);
+  EXPECT_FALSE(fs::exists(m_home.BookMark() + "/X"));  // nothing made for a missing file
+
+  m_home.WriteFile("bad.html", "<HTML>\n<DL><p>\n");  // the reader gives up at once
+  run = Cmd({"import-bookmarks", m_home.Dir() + "/bad.html", "--name", "Y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました"), std::string::npos);
+}
+
+}  // namespace
