@@ -1,3 +1,6 @@
+// One pass over the file: a folder is made as soon as its heading is read and
+// an item written as soon as its link is read. What was made before a failure stays.
+
 #include "import/netscape_importer.h"
 
 #include <string>

@@ -28,7 +28,8 @@ class BKNetscapeImporter {
   static bool FindBookmarkFile(std::string& path);
 
   // Kind of one line of the file. The line loses its leading spaces and "<DT>";
-  // a link line also loses its HREF token, so that it starts with the URL.
+  // a link line also loses its HREF token, so that it starts with the URL. A
+  // leading "<HR>" with an entry after it gives that entry's kind.
   static LineKind ClassifyBookmarkLine(std::string& line);
 
   // The file's bytes as UTF-8: UTF-8 when it says so or is valid UTF-8, else CP932.
