@@ -1,6 +1,7 @@
 #include "survey/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,7 +57,8 @@ bool BKLog::OpenLog(const std::string& path) {
   // Emptied only once the lock is ours: a log that another running survey
   // holds must not lose its lines to a refused open.
   bool ok = m_file.Open(path, O_WRONLY | O_CREAT, error);
-  if (ok && ftruncate(m_file.Fd(), 0) != 0) {
+  struct stat st;
+  if (ok && fstat(m_file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(m_file.Fd(), 0) != 0) {
     error = BKFileError{BKCauseFromErrno(errno), path};
     m_file.Close();
     ok = false;
