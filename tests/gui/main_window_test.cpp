@@ -1,0 +1,372 @@
+// The main window driven for real under Xvfb: tree filling, command routing by
+// focus, selection → list, folder create/delete, and a survey from the menu.
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include <filesystem>
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/app_state.h"
+#include "app/gui/command_ids.h"
+#include "app/gui/launch.h"
+#include "app/gui/main_frame.h"
+#include "app/gui/status_bar.h"
+#include "app/message.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "gui/gui_test_support.h"
+#include "store/item.h"
+#include "support/http_server.h"
+#include "support/temp_home.h"
+#include "views/folder_prop_dlg.h"
+#include "views/list_view.h"
+#include "views/new_folder_dlg.h"
+#include "views/tree_view.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    delete m_pFrame;
+    BKGuiTest::Pump();
+    BKGuiTest::ModalHandler() = nullptr;
+    g_appState.m_bSearchedSinceStart = 0;
+  }
+
+  void MakeFolders(std::initializer_list<const char*> rels) {
+    for (const char* rel : rels) m_home.MakeDir(std::string("Data/BookMark/") + rel);
+  }
+  void WriteItem(const std::string& folderRel, const std::string& title, const std::string& url,
+                 int target = 1, BKDateTime update = {}) {
+    BKItem item;
+    item.m_strTitle = title;
+    item.m_strURL = url;
+    item.m_bSearchTaisyo = target;
+    item.m_stLastUpdate = update;
+    ASSERT_TRUE(m_doc.WriteItem(folderRel + "\\" + title, item));
+  }
+  void Open() {
+    m_pFrame = new CMainFrame;
+    m_pFrame->Show();
+    BKGuiTest::Pump();
+  }
+  CFriendTreeView* Tree() { return m_pFrame->GetTreeView(); }
+  CFriendListView* List() { return m_pFrame->GetListView(); }
+
+  wxTreeItemId Child(const wxTreeItemId& parent, const char* text) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
+         c = Tree()->GetNextChild(parent, cookie))
+      if (Tree()->GetItemText(c).utf8_string() == text) return c;
+    return wxTreeItemId();
+  }
+  std::vector<std::string> Children(const wxTreeItemId& parent) {
+    std::vector<std::string> names;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
+         c = Tree()->GetNextChild(parent, cookie))
+      names.push_back(Tree()->GetItemText(c).utf8_string());
+    return names;
+  }
+  void Select(const wxTreeItemId& node) {
+    Tree()->SelectItem(node);
+    BKGuiTest::Pump();
+  }
+  std::string Cell(long row, int col) { return List()->GetItemText(row, col).utf8_string(); }
+  int Image(long row) {
+    wxListItem info;
+    info.SetId(row);
+    info.SetMask(wxLIST_MASK_IMAGE);
+    List()->GetItem(info);
+    return info.GetImage();
+  }
+  // Delivers a menu command the way the menu bar does: to the frame.
+  void Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(event);
+    BKGuiTest::Pump();
+  }
+  bool Enabled(int id) {
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(event);
+    return !event.GetSetEnabled() || event.GetEnabled();
+  }
+  void FocusPane(wxWindow* pane) {
+    // F6 is the user's way; the frame tracks which pane is active.
+    for (int i = 0; i < 2 && m_pFrame->GetActivePane() != pane; ++i) Command(ID_NEXT_PANE);
+    ASSERT_EQ(m_pFrame->GetActivePane(), pane);
+  }
+
+  BKTempHome m_home;
+  BKMessageRecorder m_messages;
+  CBKDoc m_doc;
+  CMainFrame* m_pFrame = nullptr;
+};
+
+TEST_F(MainWindowTest, FrameHasCaptionPanesAndStatusBar) {
+  Open();
+  EXPECT_EQ(m_pFrame->GetTitle().utf8_string(), "Veldrin");
+  EXPECT_EQ(m_pFrame->GetSplitter()->GetSashPosition(), 200);
+  EXPECT_EQ(m_pFrame->GetStatusBarPane()->GetFieldsCount(), 5);
+  EXPECT_EQ(m_pFrame->GetStatusBarPane()->PaneText(0).utf8_string(), "ﾚﾃﾞｨ");
+  // The status bar toggle hides the bar and takes the check mark with it.
+  Command(ID_VIEW_STATUS_BAR);
+  EXPECT_FALSE(m_pFrame->GetStatusBarPane()->IsShown());
+  wxUpdateUIEvent check(ID_VIEW_STATUS_BAR);
+  m_pFrame->ProcessWindowEvent(check);
+  EXPECT_FALSE(check.GetChecked());
+  Command(ID_VIEW_STATUS_BAR);
+  EXPECT_TRUE(m_pFrame->GetStatusBarPane()->IsShown());
+}
+
+TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
+  Open();
+  struct Entry {
+    int command;
+    const char* text;
+  };
+  const Entry bar[] = {
+      {32788, "調査開始(&S)"}, {32792, "選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
+      {57665, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}, {32772, "ﾌｫﾙﾀﾞを作成(&N)"}, {32771, "ﾌｫﾙﾀﾞを削除(&D)"},
+      {32777, "ｱｲﾃﾑを調査対象にする(&A)"}, {32778, "ｱｲﾃﾑを調査対象から外す(&R)"},
+      {32780, "ｱｲﾃﾑを作成(&H)"}, {32779, "ｱｲﾃﾑを削除(&K)"}, {32776, "ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+      {32786, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸを読み込む(&I)"},
+      {32787, "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"}, {32789, "ﾛｸﾞﾌｧｲﾙを表示(&L)"},
+      {59393, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"}, {57664, "Veldrin のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+  };
+  for (const Entry& e : bar) {
+    ASSERT_LT(BKWxId(e.command), 32767);
+    wxMenuItem* item = m_pFrame->GetMenuBar()->FindItem(BKWxId(e.command));
+    ASSERT_NE(item, nullptr) << e.command;
+    EXPECT_EQ(item->GetItemLabel().utf8_string(), e.text) << e.command;
+  }
+  const char* titles[] = {"調査(&F)", "操作(&S)", "ﾂｰﾙ(&T)", "表示(&V)", "ﾍﾙﾌﾟ(&H)"};
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(m_pFrame->GetMenuBar()->GetMenuLabel(i).utf8_string(), titles[i]);
+}
+
+TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
+  MakeFolders({"A/B/C", "D"});
+  Open();
+  wxTreeItemId root = Tree()->GetRootItem();
+  ASSERT_TRUE(root.IsOk());
+  EXPECT_EQ(Tree()->GetItemText(root).utf8_string(), "BookMark");
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"A", "D"}));
+  wxTreeItemId a = Child(root, "A"), b = Child(a, "B"), c = Child(b, "C");
+  ASSERT_TRUE(c.IsOk());
+  EXPECT_TRUE(Children(c).empty());
+  EXPECT_EQ(Tree()->GetItemImage(root), 2);
+  EXPECT_EQ(Tree()->GetItemImage(c), 0);
+  EXPECT_EQ(Tree()->GetItemImage(c, wxTreeItemIcon_Selected), 1);
+
+  std::string path = "untouched";
+  EXPECT_FALSE(Tree()->GetSelectedFolderPath(path).IsOk());
+  EXPECT_EQ(path, "untouched");
+  Select(c);
+  EXPECT_TRUE(Tree()->GetSelectedFolderPath(path).IsOk());
+  EXPECT_EQ(path, "BookMark\\A\\B\\C");
+  Select(root);
+  Tree()->GetSelectedFolderPath(path);
+  EXPECT_EQ(path, "BookMark");
+  std::string prefix;
+  EXPECT_TRUE(Tree()->GetParentPath(prefix, c));
+  EXPECT_EQ(prefix, "BookMark\\A\\B\\");
+  EXPECT_FALSE(Tree()->GetParentPath(prefix, wxTreeItemId()));
+}
+
+TEST_F(MainWindowTest, CommandsGreyedUnlessTheActivePaneHandlesThem) {
+  Open();
+  FocusPane(Tree());
+  EXPECT_TRUE(Enabled(ID_FOLDER_NEW));
+  EXPECT_TRUE(Enabled(ID_FOLDER_DELETE));
+  EXPECT_TRUE(Enabled(ID_PROPERTY));  // folder properties here
+  EXPECT_FALSE(Enabled(ID_ITEM_NEW));
+  EXPECT_FALSE(Enabled(ID_ITEM_SET_TARGET));
+  EXPECT_TRUE(Enabled(ID_SURVEY_ALL));
+  EXPECT_TRUE(Enabled(ID_SHOW_LOG));
+  EXPECT_TRUE(Enabled(ID_APP_ABOUT));
+
+  FocusPane(List());
+  EXPECT_FALSE(Enabled(ID_FOLDER_NEW));
+  EXPECT_FALSE(Enabled(ID_FOLDER_DELETE));
+  // The list passes the survey and log commands on to the tree.
+  EXPECT_TRUE(Enabled(ID_SURVEY_ALL));
+  EXPECT_TRUE(Enabled(ID_SURVEY_FROM_SELECTED));
+  EXPECT_TRUE(Enabled(ID_SHOW_LOG));
+  // Item commands and imports have no handlers yet: greyed from both panes.
+  EXPECT_FALSE(Enabled(ID_ITEM_NEW));
+  EXPECT_FALSE(Enabled(ID_IMPORT_NETSCAPE));
+
+  Command(ID_PREV_PANE);
+  EXPECT_EQ(m_pFrame->GetActivePane(), Tree());
+}
+
+TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
+  MakeFolders({"A", "E"});
+  WriteItem("BookMark\\A", "one", "http://127.0.0.1:1/", 1, {2000, 3, 0, 8, 2, 3, 4, 0});
+  WriteItem("BookMark\\A", "two", "http://127.0.0.1:2/x", 0);
+  BKItem failed;
+  failed.m_strTitle = "three";
+  failed.m_strSearchedStatus = "Error:のURLの形式が不正です";
+  failed.m_strComment = "コメント";
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\three", failed));
+  Open();
+  EXPECT_EQ(List()->GetItemCount(), 0);  // nothing selected yet
+
+  wxTreeItemId a = Child(Tree()->GetRootItem(), "A");
+  Select(a);
+  ASSERT_EQ(List()->GetItemCount(), 3);
+  EXPECT_EQ(Cell(0, 0), "one");
+  EXPECT_EQ(Cell(0, 1), "○");
+  EXPECT_EQ(Cell(0, 2), "2000/03/08 02:03:04");
+  EXPECT_EQ(Cell(0, 3), "http://127.0.0.1:1/");
+  EXPECT_EQ(Cell(1, 1), "×");
+  EXPECT_EQ(Cell(1, 2), "");
+  EXPECT_EQ(Cell(2, 4), "コメント");
+  // Before a survey in this run: only plain and error pictures.
+  EXPECT_EQ(Image(0), 0);
+  EXPECT_EQ(Image(1), 0);
+  EXPECT_EQ(Image(2), 2);
+
+  // A hint without a folder leaves the rows; an empty folder empties the list.
+  List()->OnUpdate(nullptr, 0, {});
+  EXPECT_EQ(List()->GetItemCount(), 3);
+  Select(Child(Tree()->GetRootItem(), "E"));
+  EXPECT_EQ(List()->GetItemCount(), 0);
+}
+
+TEST_F(MainWindowTest, DoubleClickOpensTheFirstSelectedUrlOrSaysThereIsNone) {
+  MakeFolders({"A"});
+  WriteItem("BookMark\\A", "a", "http://127.0.0.1:9/page");
+  WriteItem("BookMark\\A", "b", "");
+  Open();
+  Select(Child(Tree()->GetRootItem(), "A"));
+  std::vector<std::string> opened;
+  BKLaunchFn saved = BKBrowserLauncher();
+  BKBrowserLauncher() = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  auto activate = [&](long row) {
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, List()->GetId());
+    event.m_itemIndex = row;
+    List()->GetEventHandler()->ProcessEvent(event);
+  };
+  activate(0);  // nothing selected: nothing happens
+  List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  activate(1);
+  List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  activate(1);  // the first selected row counts, not the one clicked
+  BKBrowserLauncher() = saved;
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:9/page"}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"URLがありません"}));
+}
+
+TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
+  MakeFolders({"A", "C"});
+  Open();
+  std::string name;
+  BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
+    auto* dlg = dynamic_cast<CNewFolderDlg*>(dialog);
+    EXPECT_NE(dlg, nullptr);
+    if (!dlg) return static_cast<int>(wxID_CANCEL);
+    EXPECT_EQ(dlg->m_strCaption, "新規ﾌｫﾙﾀﾞの作成");
+    EXPECT_EQ(dlg->m_strName, "新しいフォルダ");
+    if (name.empty()) return static_cast<int>(wxID_CANCEL);
+    dlg->m_strName = name;
+    return static_cast<int>(wxID_OK);
+  };
+  wxTreeItemId root = Tree()->GetRootItem();
+
+  // Nothing selected: under the root, as its last child although "B" sorts earlier.
+  name = "B";
+  Command(ID_FOLDER_NEW);
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_TRUE(std::filesystem::is_directory(m_home.BookMark() + "/B"));
+  std::string path;
+  Tree()->GetSelectedFolderPath(path);
+  EXPECT_EQ(path, "BookMark\\B");
+
+  // Under the selected folder, from the tree's pop-up command.
+  Select(Child(root, "A"));
+  name = "新しいフォルダ";
+  Command(ID_POPUP_FOLDER_NEW);
+  EXPECT_TRUE(std::filesystem::is_directory(m_home.BookMark() + "/A/新しいフォルダ"));
+  EXPECT_TRUE(Child(Child(root, "A"), "新しいフォルダ").IsOk());
+  EXPECT_TRUE(m_messages.Texts().empty());
+
+  name = "a?b";
+  Command(ID_FOLDER_NEW);
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{":/,;*?\"<>|\\はﾌｫﾙﾀﾞ名に使用できません"}));
+  m_messages.Clear();
+
+  // Taken name: the store's message, then ours, and no node.
+  Select(root);
+  name = "C";
+  Command(ID_FOLDER_NEW);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌｫﾙﾀﾞCは作成できませんでした");
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"A", "C", "B"}));
+
+  name.clear();  // cancel: nothing at all
+  m_messages.Clear();
+  Command(ID_FOLDER_NEW);
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(MainWindowTest, DeleteFolderAsksAndRemovesTheBranch) {
+  MakeFolders({"A/B", "D"});
+  Open();
+  Command(ID_FOLDER_DELETE);
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"削除するﾌｫﾙﾀﾞが選択されいません"}));
+  m_messages.Clear();
+
+  wxTreeItemId root = Tree()->GetRootItem();
+  Select(Child(root, "A"));
+  m_messages.QueueAnswer(BKAnswer::no);
+  Command(ID_FOLDER_DELETE);
+  ASSERT_EQ(m_messages.Entries().size(), 1u);
+  EXPECT_EQ(m_messages.Entries()[0].text, "BookMark\\Aに含まれる全てのﾌｫﾙﾀﾞとｱｲﾃﾑを削除します");
+  EXPECT_EQ(m_messages.Entries()[0].buttons, BKButtons::yesNo);
+  EXPECT_EQ(m_messages.Entries()[0].icon, BKIcon::question);
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/A/B"));
+
+  m_messages.QueueAnswer(BKAnswer::yes);
+  Command(ID_POPUP_FOLDER_DELETE);
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"D"}));
+  EXPECT_FALSE(std::filesystem::exists(m_home.BookMark() + "/A"));
+  std::string path;
+  Tree()->GetSelectedFolderPath(path);
+  EXPECT_EQ(path, "BookMark");
+}
+
+TEST_F(MainWindowTest, FolderPropertiesShowTheStoreSummaryOrBeep) {
+  MakeFolders({"A/B"});
+  WriteItem("BookMark\\A", "x", "http://127.0.0.1:1/");
+  Open();
+  Command(ID_PROPERTY);  // nothing selected: a beep, no dialog (the hook would fail)
+  int shown = 0;
+  BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
+    auto* dlg = dynamic_cast<CFolderPropDlg*>(dialog);
+    EXPECT_NE(dlg, nullptr);
+    if (dlg) {
+      ++shown;
+      EXPECT_EQ(dlg->m_strName, "A");
+      EXPECT_EQ(dlg->m_strContents, "ﾌｧｲﾙ数: 1、ﾌｫﾙﾀﾞ数: 1");
+    }
+    return static_cast<int>(wxID_OK);
+  };
+  Select(Child(Tree()->GetRootItem(), "A"));
+  Command(ID_POPUP_FOLDER_PROPERTY);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+}  // namespace
