@@ -1,5 +1,174 @@
 #include "app/gui/screenshots.h"
 
-#include "app/gui/main_frame.h"
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
 
-void BKStartScreenshots(CMainFrame*, const wxString&) {}
+#include "app/gui/about_dlg.h"
+#include "app/gui/main_frame.h"
+#include "app/message.h"
+#include "store/datetime.h"
+#include "survey/gui/credentials_dlg.h"
+#include "survey/gui/progress_dlg.h"
+#include "views/folder_prop_dlg.h"
+#include "views/item_prop_dlg.h"
+#include "views/list_view.h"
+#include "views/new_folder_dlg.h"
+#include "views/new_item_dlg.h"
+#include "views/tree_view.h"
+
+namespace {
+
+// Lets the windows lay themselves out and paint.
+void Settle() {
+  for (int i = 0; i < 15; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(20);
+  }
+}
+
+void Save(wxWindow* window, const wxString& dir, const wxString& name) {
+  window->Raise();
+  window->Update();
+  Settle();
+  wxRect r = window->GetScreenRect();
+  wxBitmap bitmap(r.GetWidth(), r.GetHeight(), 24);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, r.GetWidth(), r.GetHeight(), &screen, r.GetX(), r.GetY());
+  }
+  wxFileName file(dir, name, L"png");
+  if (!bitmap.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG))
+    fprintf(stderr, "screenshot %s not saved\n", file.GetFullPath().utf8_str().data());
+}
+
+// Shows a dialog without its modal loop, saves it and closes it.
+void SaveDialog(wxDialog& dlg, const wxString& dir, const wxString& name) {
+  dlg.Show();
+  Save(&dlg, dir, name);
+  dlg.Hide();
+}
+
+// Message boxes are modal inside the code that asks; this hook saves each one
+// instead of waiting for an answer.
+class CScreenshotHook : public wxModalDialogHook {
+ public:
+  explicit CScreenshotHook(const wxString& dir) : m_strDir(dir) {}
+  wxString m_strName;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    SaveDialog(*dialog, m_strDir, m_strName);
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  wxString m_strDir;
+};
+
+// The first folder below the root that holds items, else the root.
+void SelectSampleFolder(CFriendTreeView* tree) {
+  wxTreeItemId root = tree->GetRootItem();
+  if (!root.IsOk()) return;
+  tree->ExpandAll();
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree->GetFirstChild(root, cookie); c.IsOk();
+       c = tree->GetNextChild(root, cookie)) {
+    tree->SelectItem(c);
+    if (static_cast<CMainFrame*>(wxGetTopLevelParent(tree))->GetListView()->GetItemCount() > 0)
+      return;
+  }
+  tree->SelectItem(root);
+}
+
+void TakeAll(CMainFrame* frame, const wxString& dir) {
+  wxImage::AddHandler(new wxPNGHandler);
+  CFriendTreeView* tree = frame->GetTreeView();
+  SelectSampleFolder(tree);
+  tree->SetFocus();
+  Save(frame, dir, L"main_window");
+
+  std::string path;
+  tree->GetSelectedFolderPath(path);
+  {
+    CNewFolderDlg dlg(frame);
+    dlg.m_strName = "新しいフォルダ";
+    SaveDialog(dlg, dir, L"new_folder");
+  }
+  {
+    BKFolderInfo info;
+    frame->GetDocument().GetFolderInfo(path, info);
+    CFolderPropDlg dlg(frame);
+    dlg.SetFolderInfo(info);
+    SaveDialog(dlg, dir, L"folder_properties");
+  }
+  {
+    CNewItemDlg dlg(frame);
+    dlg.m_strTitle = "新しいアイテム";
+    SaveDialog(dlg, dir, L"new_item");
+  }
+  {
+    CItemPropDlg dlg(frame);
+    BKItemList items;
+    if (frame->GetDocument().ReadFolderItems(path, items) && !items.empty()) {
+      const BKItem& item = items.front();
+      dlg.m_strTitle = item.m_strTitle;
+      dlg.m_strURL = item.m_strURL;
+      dlg.m_strComment = item.m_strComment;
+      dlg.m_strError = item.m_strSearchedStatus;
+      FormatStoredTime(item.m_stLastUpdate, dlg.m_strUpdate);
+      time_t created = 0;
+      uint32_t size = 0;
+      if (frame->GetDocument().GetItemFileInfo(path + "\\" + item.m_strTitle, created,
+                                               dlg.m_strLocation, size)) {
+        char text[32];
+        struct tm local;
+        localtime_r(&created, &local);
+        strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+        dlg.m_strCreated = text;
+        dlg.m_strSize = std::to_string(size) + "バイト";
+      }
+    }
+    SaveDialog(dlg, dir, L"item_properties");
+  }
+  {
+    CAboutDlg dlg(frame);
+    SaveDialog(dlg, dir, L"about");
+  }
+  {
+    CCredentialsDlg dlg(frame, "http://www.example.com/members/");
+    SaveDialog(dlg, dir, L"credentials");
+  }
+  {
+    CProgressDlg progress(frame);
+    progress.Show();
+    progress.SetProgress(45);
+    progress.SetStatusLine("http://www.example.com/  サーバーに接続しています");
+    if (progress.GetWindow()) Save(progress.GetWindow(), dir, L"progress");
+    progress.Destroy();
+  }
+  {
+    CScreenshotHook hook(dir);
+    hook.Register();
+    hook.m_strName = L"message_question";
+    BKMessageBox(path + "に含まれる全てのﾌｫﾙﾀﾞとｱｲﾃﾑを削除します", BKIcon::question,
+                 BKButtons::yesNo);
+    hook.m_strName = L"message_warning";
+    BKMessageBox("削除するﾌｫﾙﾀﾞが選択されいません");
+    hook.Unregister();
+  }
+  frame->Close(true);
+}
+
+}  // namespace
+
+void BKStartScreenshots(CMainFrame* frame, const wxString& dir) {
+  wxTheApp->CallAfter([frame, dir] { TakeAll(frame, dir); });
+}
