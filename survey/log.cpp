@@ -9,7 +9,7 @@
 
 #include "app/message.h"
 
-BKLog g_log;
+BKLog g_surveyLog;
 
 namespace {
 

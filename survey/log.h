@@ -30,4 +30,4 @@ class BKLog {
   BKLockedFile m_file;
 };
 
-extern BKLog g_log;
+extern BKLog g_surveyLog;

@@ -42,7 +42,7 @@ void SurveyItem(CBKDoc& doc, CBKProbe& probe, BKProgress& progress, const std::s
 BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
                            BKProgress& progress, BKCredentialsPrompt* prompt) {
   BKSurveyResult result;
-  CBKProbe probe(progress, g_log, prompt);
+  CBKProbe probe(progress, g_surveyLog, prompt);
   if (!probe.OpenSurveySession(g_paths.m_szLogPath)) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
     probe.CloseSurveySession();
