@@ -30,4 +30,5 @@ class BKLog {
   BKLockedFile m_file;
 };
 
+// Not "g_log": that name is GLib's logging function, which GTK and GIO call.
 extern BKLog g_surveyLog;
