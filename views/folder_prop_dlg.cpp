@@ -73,8 +73,9 @@ void CFolderPropDlg::SetFolderInfo(const BKFolderInfo& info) {
 
 bool CFolderPropDlg::TransferDataToWindow() {
   if (!wxDialog::TransferDataToWindow()) return false;
-  FindWindow(IDC_SIZE)->SetLabel(wxControl::EscapeMnemonics(wxString::FromUTF8(m_strSize)));
-  FindWindow(IDC_CONTENTS)->SetLabel(wxControl::EscapeMnemonics(wxString::FromUTF8(m_strContents)));
+  wxStaticCast(FindWindow(IDC_SIZE), wxStaticText)->SetLabelText(wxString::FromUTF8(m_strSize));
+  wxStaticCast(FindWindow(IDC_CONTENTS), wxStaticText)
+      ->SetLabelText(wxString::FromUTF8(m_strContents));
   Layout();
   return true;
 }

@@ -17,17 +17,25 @@ wxString BKResDir() {
   return dir;
 }
 
-wxBitmapBundle BKIconBundle(int nIcon) {
+namespace {
+
+wxBitmapBundle LoadBundle(int nIcon, int nDefaultSize) {
   wxString path = wxString::Format(L"%s/icon%d.svg", BKResDir(), nIcon);
   if (!wxFileName::FileExists(path)) {
     std::fprintf(stderr, "veldrin: icon file missing: %s\n", path.utf8_str().data());
     return wxBitmapBundle();
   }
-  return wxBitmapBundle::FromSVGFile(path, wxSize(32, 32));
+  return wxBitmapBundle::FromSVGFile(path, wxSize(nDefaultSize, nDefaultSize));
 }
 
+}  // namespace
+
+wxBitmapBundle BKIconBundle(int nIcon) { return LoadBundle(nIcon, 32); }
+
 wxBitmap BKIconBitmap(int nIcon, int nSize) {
-  wxBitmapBundle bundle = BKIconBundle(nIcon);
+  // Drawn at its default size, the bitmap has the scale factor 1 that image
+  // lists expect (at any other size they would take it for several images).
+  wxBitmapBundle bundle = LoadBundle(nIcon, nSize);
   if (bundle.IsOk()) {
     wxBitmap bmp = bundle.GetBitmap(wxSize(nSize, nSize));
     if (bmp.IsOk()) return bmp;

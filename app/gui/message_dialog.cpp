@@ -8,6 +8,17 @@
 
 namespace {
 
+// The generic dialog builds its controls inside ShowModal, after the modal
+// hook has run; building them first lets a hook see the finished dialog.
+class CBKMessageDialog : public wxGenericMessageDialog {
+ public:
+  using wxGenericMessageDialog::wxGenericMessageDialog;
+  int ShowModal() override {
+    DoCreateMsgdialog();
+    return wxDialog::ShowModal();
+  }
+};
+
 long IconStyle(BKIcon icon) {
   switch (icon) {
     case BKIcon::stop: return wxICON_ERROR;
@@ -42,7 +53,7 @@ BKAnswer Answer(int nResult, BKButtons buttons) {
 BKAnswer BKShowMessageDialog(const std::string& text, BKIcon icon, BKButtons buttons) {
   wxWindow* pParent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   if (pParent && (!pParent->IsShown() || pParent->IsBeingDeleted())) pParent = nullptr;
-  wxGenericMessageDialog dlg(pParent, wxString::FromUTF8(text), L"Veldrin",
+  CBKMessageDialog dlg(pParent, wxString::FromUTF8(text), L"Veldrin",
                              IconStyle(icon) | ButtonStyle(buttons) | wxCENTRE);
   BKApplyDialogFont(&dlg);
   if (buttons == BKButtons::yesNo)

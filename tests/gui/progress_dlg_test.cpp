@@ -1,0 +1,140 @@
+// The survey's progress window: its first texts, that every way of cancelling
+// only raises the flag, that input is processed in SetProgress, and that the
+// owner is disabled for exactly as long as the window exists.
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include "gui/gui_test_support.h"
+#include "survey/gui/progress_dlg.h"
+
+namespace {
+
+std::string U(const wxString& s) { return s.utf8_string(); }
+
+class ProgressDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pOwner = new wxFrame(nullptr, wxID_ANY, L"owner", wxPoint(100, 80), wxSize(400, 300));
+    m_pOwner->Show();
+    BKGuiTest::Pump();
+  }
+  void TearDown() override {
+    m_pOwner->Destroy();
+    BKGuiTest::Pump();
+  }
+  wxFrame* m_pOwner = nullptr;
+};
+
+wxString Percent(CProgressDlg& dlg) {
+  return dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PERCENT)->GetLabel();
+}
+int Bar(CProgressDlg& dlg) {
+  return wxDynamicCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PROGRESS), wxGauge)->GetValue();
+}
+
+}  // namespace
+
+TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
+  {
+    CProgressDlg dlg(m_pOwner);
+    ASSERT_TRUE(dlg.Show());
+    BKGuiTest::Pump();
+    ASSERT_NE(dlg.GetWindow(), nullptr);
+    EXPECT_TRUE(dlg.GetWindow()->IsShown());
+    EXPECT_EQ(U(dlg.GetWindow()->GetLabel()), "調査中...");
+    EXPECT_EQ(U(Percent(dlg)), " 0 %");
+    EXPECT_EQ(Bar(dlg), 0);
+    EXPECT_EQ(U(dlg.GetWindow()->FindWindow(wxID_CANCEL)->GetLabel()), "ｷｬﾝｾﾙ");
+    EXPECT_FALSE(m_pOwner->IsEnabled());
+
+    EXPECT_EQ(dlg.SetProgress(45), 0);
+    EXPECT_EQ(U(Percent(dlg)), "45%");
+    EXPECT_EQ(Bar(dlg), 45);
+    EXPECT_EQ(dlg.SetProgress(150), 45);  // beyond the range: the bar stays full
+    EXPECT_EQ(Bar(dlg), 100);
+    EXPECT_EQ(U(Percent(dlg)), "50%");
+
+    dlg.SetStatusLine("http://127.0.0.1/a & b");
+    EXPECT_EQ(U(wxStaticCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_STATUS), wxStaticText)->GetLabelText()),
+              "http://127.0.0.1/a & b");
+
+    dlg.Destroy();
+    EXPECT_EQ(dlg.GetWindow(), nullptr);
+    EXPECT_TRUE(m_pOwner->IsEnabled());
+    // Updates after the window is gone must not fail.
+    dlg.SetProgress(60);
+    dlg.SetStatusLine("x");
+  }
+  BKGuiTest::Pump();
+}
+
+TEST_F(ProgressDlgTest, DestructionWithoutDestroyEnablesTheOwner) {
+  {
+    CProgressDlg dlg(m_pOwner);
+    ASSERT_TRUE(dlg.Show());
+    EXPECT_FALSE(m_pOwner->IsEnabled());
+  }
+  EXPECT_TRUE(m_pOwner->IsEnabled());
+  BKGuiTest::Pump();
+}
+
+TEST_F(ProgressDlgTest, AnOwnerThatWasAlreadyDisabledStaysDisabled) {
+  m_pOwner->Disable();
+  CProgressDlg dlg(m_pOwner);
+  ASSERT_TRUE(dlg.Show());
+  dlg.Destroy();
+  EXPECT_FALSE(m_pOwner->IsEnabled());
+  m_pOwner->Enable();
+  BKGuiTest::Pump();
+}
+
+// Button, Esc and the close box each raise the flag; the window stays.
+TEST_F(ProgressDlgTest, EveryWayOfCancellingOnlySetsTheFlag) {
+  const char* ways[] = {"button", "escape", "close box"};
+  for (const char* way : ways) {
+    CProgressDlg dlg(m_pOwner);
+    ASSERT_TRUE(dlg.Show());
+    BKGuiTest::Pump();
+    wxWindow* wnd = dlg.GetWindow();
+    EXPECT_FALSE(dlg.IsCancelled());
+    if (std::string(way) == "button") {
+      // Queued like a real click: it arrives when the run pumps in SetProgress.
+      auto* click = new wxCommandEvent(wxEVT_BUTTON, wxID_CANCEL);
+      click->SetEventObject(wnd->FindWindow(wxID_CANCEL));
+      wxQueueEvent(wnd->FindWindow(wxID_CANCEL), click);
+      EXPECT_FALSE(dlg.IsCancelled());
+      dlg.SetProgress(10);
+    } else if (std::string(way) == "escape") {
+      wxKeyEvent key(wxEVT_CHAR_HOOK);
+      key.m_keyCode = WXK_ESCAPE;
+      key.SetEventObject(wnd);
+      wnd->ProcessWindowEvent(key);
+    } else {
+      wnd->Close();
+    }
+    BKGuiTest::Pump();
+    EXPECT_TRUE(dlg.IsCancelled()) << way;
+    ASSERT_EQ(dlg.GetWindow(), wnd) << way;
+    EXPECT_TRUE(wnd->IsShown()) << way;
+    EXPECT_FALSE(wnd->IsBeingDeleted()) << way;
+    EXPECT_FALSE(m_pOwner->IsEnabled()) << way;
+    dlg.SetProgress(20);
+    EXPECT_TRUE(dlg.IsCancelled()) << way;  // never cleared
+    dlg.Destroy();
+    EXPECT_TRUE(m_pOwner->IsEnabled()) << way;
+    BKGuiTest::Pump();
+  }
+}
+
+TEST_F(ProgressDlgTest, SitsAtTheOwnersClientOrigin) {
+  CProgressDlg dlg(m_pOwner);
+  ASSERT_TRUE(dlg.Show());
+  BKGuiTest::Pump();
+  EXPECT_EQ(dlg.GetWindow()->GetPosition(), m_pOwner->ClientToScreen(wxPoint(0, 0)));
+  dlg.Destroy();
+  BKGuiTest::Pump();
+}

@@ -1,0 +1,141 @@
+// The About box's mail link, opening the log, the credentials prompt and the
+// icons. No browser, mail program or editor is started: the launchers are
+// replaced, or find nothing to start.
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <wx/imaglist.h>
+#include <wx/textctrl.h>
+
+#include "app/gui/about_dlg.h"
+#include "app/gui/icons.h"
+#include "app/gui/launch.h"
+#include "app/message.h"
+#include "app/paths.h"
+#include "gui/gui_test_support.h"
+#include "survey/gui/credentials_dlg.h"
+#include "survey/gui/show_log.h"
+
+namespace {
+
+std::string U(const wxString& s) { return s.utf8_string(); }
+
+// Swaps a launcher for a recorder while it lives.
+class LaunchRecorder {
+ public:
+  LaunchRecorder(BKLaunchFn& launcher, bool bResult) : m_launcher(launcher) {
+    m_previous = launcher;
+    launcher = [this, bResult](const std::string& target) {
+      m_targets.push_back(target);
+      return bResult;
+    };
+  }
+  ~LaunchRecorder() { m_launcher = m_previous; }
+  std::vector<std::string> m_targets;
+
+ private:
+  BKLaunchFn& m_launcher;
+  BKLaunchFn m_previous;
+};
+
+}  // namespace
+
+TEST(AboutDlg, ShowsTheAddressAndMailsToIt) {
+  LaunchRecorder browser(BKBrowserLauncher(), true);
+  CAboutDlg dlg;
+  EXPECT_EQ(U(dlg.GetTitle()), "Veldrinのﾊﾞｰｼﾞｮﾝ情報");
+  auto* address = wxDynamicCast(dlg.FindWindow(CAboutDlg::IDC_ADDRESS), wxTextCtrl);
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(U(address->GetValue()), BK_CONTACT_ADDRESS);
+  EXPECT_FALSE(address->IsEditable());
+  EXPECT_EQ(U(dlg.FindWindow(CAboutDlg::IDC_SEND_MAIL)->GetLabel()), "メールを送る(&M)");
+
+  wxCommandEvent click(wxEVT_BUTTON, CAboutDlg::IDC_SEND_MAIL);
+  click.SetEventObject(dlg.FindWindow(CAboutDlg::IDC_SEND_MAIL));
+  dlg.FindWindow(CAboutDlg::IDC_SEND_MAIL)->ProcessWindowEvent(click);
+  EXPECT_EQ(browser.m_targets, std::vector<std::string>{std::string("mailto:") + BK_CONTACT_ADDRESS});
+}
+
+TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
+  BKPaths saved = g_paths;
+  g_paths.m_szLogPath = "/tmp/veldrin test/Data/Log.txt";  // a blank stays part of the one argument
+  {
+    BKMessageRecorder messages;
+    LaunchRecorder editor(BKFileLauncher(), true);
+    ShowLog();
+    EXPECT_EQ(editor.m_targets, std::vector<std::string>{g_paths.m_szLogPath});
+    EXPECT_TRUE(messages.Entries().empty());
+  }
+  {
+    BKMessageRecorder messages;
+    LaunchRecorder editor(BKFileLauncher(), false);
+    ShowLog();
+    ASSERT_EQ(messages.Entries().size(), 1u);
+    EXPECT_EQ(messages.Entries()[0].text,
+              "/tmp/veldrin test/Data/Log.txtの表示に失敗しました。手動で表示させてください");
+    EXPECT_EQ(messages.Entries()[0].icon, BKIcon::exclamation);
+  }
+  g_paths = saved;
+}
+
+// The real launcher with no xdg-open on the PATH: nothing starts and ShowLog says so.
+TEST(ShowLog, RealLauncherWithoutViewerReportsFailure) {
+  const char* oldPath = getenv("PATH");
+  std::string saved = oldPath ? oldPath : "";
+  std::string empty = (std::filesystem::temp_directory_path() / "veldrin-no-bin").string();
+  std::filesystem::create_directories(empty);
+  setenv("PATH", empty.c_str(), 1);
+  BKPaths savedPaths = g_paths;
+  g_paths.m_szLogPath = "/nonexistent/Log.txt";
+  {
+    BKMessageRecorder messages;
+    ShowLog();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});
+  }
+  g_paths = savedPaths;
+  setenv("PATH", saved.c_str(), 1);
+  std::filesystem::remove(empty);
+}
+
+TEST(CredentialsPrompt, ReturnsWhatWasTypedOrFalseOnCancel) {
+  CCredentialsPrompt prompt;
+  std::string user = "old", password = "old";
+  BKGuiTest::ModalHandler() = [](wxDialog* dlg) -> int {
+    auto* pw = wxDynamicCast(dlg->FindWindow(CCredentialsDlg::IDC_PASSWORD), wxTextCtrl);
+    EXPECT_TRUE(pw->HasFlag(wxTE_PASSWORD));
+    wxDynamicCast(dlg->FindWindow(CCredentialsDlg::IDC_USER), wxTextCtrl)->SetValue(L"alice");
+    pw->SetValue(L"s3cret");
+    return wxID_OK;
+  };
+  EXPECT_TRUE(prompt.AskCredentials("http://127.0.0.1/private", user, password));
+  EXPECT_EQ(user, "alice");
+  EXPECT_EQ(password, "s3cret");
+
+  BKGuiTest::ModalHandler() = [](wxDialog*) -> int { return wxID_CANCEL; };
+  EXPECT_FALSE(prompt.AskCredentials("http://127.0.0.1/private", user, password));
+  EXPECT_TRUE(password.empty());
+  BKGuiTest::ModalHandler() = nullptr;
+}
+
+// Every icon file is there and draws something at the sizes the views use.
+TEST(Icons, EveryIconLoadsAndImageListsKeepTheOrder) {
+  for (int icon : {128, 200, 201, 202, 300, 301, 302}) {
+    EXPECT_TRUE(BKIconBundle(icon).IsOk()) << icon;
+    wxImage image = BKIconBitmap(icon, 24).ConvertToImage();
+    ASSERT_EQ(image.GetWidth(), 24) << icon;
+    int opaque = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) opaque += !image.HasAlpha() || image.GetAlpha(x, y) > 0;
+    EXPECT_GT(opaque, 24 * 24 / 4) << icon;
+  }
+  std::unique_ptr<wxImageList> tree(BKMakeImageList({200, 201, 202}, 16));
+  EXPECT_EQ(tree->GetImageCount(), 3);
+  EXPECT_EQ(tree->GetSize(), wxSize(16, 16));
+  std::unique_ptr<wxImageList> items(BKMakeImageList({300, 301, 302}, 32));
+  EXPECT_EQ(items->GetImageCount(), 3);
+  EXPECT_EQ(items->GetSize(), wxSize(32, 32));
+}
