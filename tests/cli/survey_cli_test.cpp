@@ -1,0 +1,174 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "store/doc.h"
+#include "support/http_server.h"
+#include "support/temp_home.h"
+
+extern char** environ;
+
+namespace {
+
+using Server = BKTestHttpServer;
+
+struct BKRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Starts the built program (no shell) with standard input from /dev/null and
+// its output caught in files of the home.
+class BKVeldrinProcess {
+ public:
+  BKVeldrinProcess(const BKTempHome& home, const std::vector<std::string>& args) : m_home(home) {
+    std::vector<std::string> all = {VELDRIN_EXE, "--home", home.Dir()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (home.Dir() + "/stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (home.Dir() + "/stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(posix_spawn(&m_pid, VELDRIN_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  pid_t Pid() const { return m_pid; }
+  BKRun Wait() {
+    BKRun run;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = m_home.ReadFile("stdout");
+    run.err = m_home.ReadFile("stderr");
+    return run;
+  }
+
+ private:
+  const BKTempHome& m_home;
+  pid_t m_pid = -1;
+};
+
+Server::Reply Answer(const Server::Request& request) {
+  const std::string line = request.Line();
+  if (line.find(" /ok") != std::string::npos) {
+    return {Server::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"})};
+  }
+  if (line.find(" /private") != std::string::npos) {
+    return {Server::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+  }
+  return {Server::Response("404 Not Found")};
+}
+
+class SurveyCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"VELDRIN_HOME", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    m_server.SetHandler(Answer);
+  }
+  void AddItem(const std::string& folder, const std::string& title, const std::string& path) {
+    std::string native = folder;
+    for (char& c : native) if (c == '\\') c = '/';
+    m_home.MakeDir("Data/" + native);
+    BKItem item;
+    item.m_strURL = m_server.Url(path);
+    ASSERT_TRUE(m_doc.WriteItem(folder + "\\" + title, item));
+  }
+  BKRun Run(const std::vector<std::string>& args) { return BKVeldrinProcess(m_home, args).Wait(); }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& r : m_server.Requests()) paths.push_back(r.Line());
+    return paths;
+  }
+  static std::string LastSearch() {
+    std::string value;
+    BKGetProfileString("Settings", "LastSearch", value);
+    return value;
+  }
+
+  BKTempHome m_home;
+  Server m_server;
+  CBKDoc m_doc;
+};
+
+TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
+  AddItem("BookMark", "fine", "/ok");
+  AddItem("BookMark\\Sub", "gone", "/gone");
+  AddItem("BookMark\\Sub", "private", "/private");
+
+  BKRun run = Run({"survey"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n");
+  // Not a terminal: one plain line per surveyed item.
+  EXPECT_NE(run.err.find(m_server.Url("/gone")), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
+
+  BKRun items = Run({"items", "BookMark"});
+  EXPECT_NE(items.out.find("fine\t1\t1995/11/15 15:25:24\t"), std::string::npos) << items.out;
+  items = Run({"items", "BookMark/Sub"});
+  EXPECT_NE(items.out.find("要求された URL が見つかりません。"), std::string::npos) << items.out;
+  // No terminal to ask on: a 401 counts as refused.
+  EXPECT_NE(items.out.find("アクセスが拒否されました。パスワードが違います"), std::string::npos);
+}
+
+TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
+  AddItem("BookMark", "top", "/ok");
+  AddItem("BookMark\\Sub", "below", "/ok");
+
+  BKRun run = Run({"survey", "BookMark\\Sub"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Paths(), std::vector<std::string>{"HEAD /ok HTTP/1.1"});
+  EXPECT_EQ(run.out, "Surveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
+
+  run = Run({"survey", "BookMark/Nowhere"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"), std::string::npos) << run.err;
+  EXPECT_EQ(Paths().size(), 1u);
+}
+
+TEST_F(SurveyCliTest, CtrlCStopsAfterTheItemInHand) {
+  AddItem("BookMark", "1", "/slow");
+  AddItem("BookMark", "2", "/ok");
+  std::promise<void> arrived, release;
+  std::shared_future<void> go = release.get_future().share();
+  m_server.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find(" /slow") == std::string::npos) return Answer(request);
+    arrived.set_value();
+    go.wait();
+    return Server::Reply{Server::Response("200 OK", {"Last-Modified: Fri, 01 Jan 2021 00:00:00 GMT"})};
+  });
+
+  BKVeldrinProcess process(m_home, {"survey"});
+  ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  kill(process.Pid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  release.set_value();
+  BKRun run = process.Wait();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
+  EXPECT_EQ(Paths(), std::vector<std::string>{"HEAD /slow HTTP/1.1"});
+  BKItem first;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
+  EXPECT_EQ(first.m_stLastUpdate.wYear, 2021);
+  EXPECT_FALSE(LastSearch().empty());
+}
+
+}  // namespace
