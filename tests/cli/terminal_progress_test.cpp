@@ -1,0 +1,56 @@
+#include "cli/terminal_progress.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+TEST(TerminalProgressTest, FitColumnsCountsWideCharactersTwice) {
+  struct Row {
+    std::string text;
+    int columns;
+    std::string fitted;
+  };
+  const Row rows[] = {
+      {"abcdef", 4, "abcd"},
+      {"調査の開始", 5, "調査"},          // two columns each: a third would need 6
+      {"ｱｲﾃﾑ取得", 5, "ｱｲﾃﾑ"},            // half-width katakana take one
+      {"ab\xE3\x81", 10, "ab\xE3\x81"},  // a cut character at the end is kept as it is
+      {"short", 80, "short"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(BKFitColumns(row.text, row.columns), row.fitted) << row.text;
+}
+
+TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FILE* out = fdopen(slave, "w");
+  ASSERT_NE(out, nullptr);
+  {
+    BKTerminalProgress progress(out);
+    progress.Show();
+    progress.m_nTotal = 3;
+    progress.m_strStatusPrefix = "http://127.0.0.1/a";
+    progress.SetStatusLine("http://127.0.0.1/a\nサーバーに情報要求を送信します。");
+    progress.m_nDone = 1;
+    progress.SetProgress(50);
+    EXPECT_FALSE(progress.IsCancelled());
+    progress.Destroy();
+  }
+  fclose(out);
+  std::string bytes;
+  char buffer[4096];
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  close(master);
+  EXPECT_NE(bytes.find("\r\033[K50% 1/3 http://127.0.0.1/a  サーバーに情報要求を送信します。"),
+            std::string::npos)
+      << bytes;
+  EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);  // only the closing line end
+}
+
+}  // namespace
