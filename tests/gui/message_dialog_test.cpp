@@ -54,7 +54,9 @@ TEST(MessageDialog, ShowsIconAndJapaneseButtonsAndReturnsTheAnswer) {
       for (const auto& [id, label] : c.labels) {
         wxWindow* button = box->FindWindow(id);
         EXPECT_NE(button, nullptr) << label;
-        if (button) EXPECT_EQ(U(button->GetLabel()), label);
+        if (button) {
+          EXPECT_EQ(U(button->GetLabel()), label);
+        }
       }
       return c.press;
     };

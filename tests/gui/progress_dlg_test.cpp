@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "gui/gui_test_support.h"
 #include "survey/gui/progress_dlg.h"
@@ -135,6 +137,27 @@ TEST_F(ProgressDlgTest, SitsAtTheOwnersClientOrigin) {
   ASSERT_TRUE(dlg.Show());
   BKGuiTest::Pump();
   EXPECT_EQ(dlg.GetWindow()->GetPosition(), m_pOwner->ClientToScreen(wxPoint(0, 0)));
+  dlg.Destroy();
+  BKGuiTest::Pump();
+}
+
+// Enter reaches the default button, which is ｷｬﾝｾﾙ: real key input through the X server.
+TEST_F(ProgressDlgTest, EnterPressesTheDefaultCancelButton) {
+  CProgressDlg dlg(m_pOwner);
+  ASSERT_TRUE(dlg.Show());
+  wxWindow* wnd = dlg.GetWindow();
+  wnd->Raise();
+  BKGuiTest::Pump();
+  wnd->FindWindow(wxID_CANCEL)->SetFocus();
+  BKGuiTest::Pump();
+  wxUIActionSimulator sim;
+  sim.Char(WXK_RETURN);
+  for (int i = 0; i < 20 && !dlg.IsCancelled(); ++i) {
+    wxMilliSleep(10);
+    dlg.SetProgress(i);  // input arrives while the run pumps
+  }
+  EXPECT_TRUE(dlg.IsCancelled());
+  EXPECT_EQ(dlg.GetWindow(), wnd);
   dlg.Destroy();
   BKGuiTest::Pump();
 }
