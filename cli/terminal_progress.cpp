@@ -69,6 +69,22 @@ bool BKTerminalProgress::Show() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &g_previousAction);
+  if (m_bTerminal) {
+    // A message in the middle of the progress line would be garbled by the next redraw.
+    auto clearFirst = [this](const std::string& text, BKIcon icon, BKButtons buttons) {
+      std::fputs("\r\033[K", m_pOut);
+      std::fflush(m_pOut);
+      BKAnswer answer = BKAnswer::ok;
+      if (m_previousHandler) {
+        answer = m_previousHandler(text, icon, buttons);
+      } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+      }
+      Draw();
+      return answer;
+    };
+    m_previousHandler = BKSetMessageHandler(clearFirst);
+  }
   m_bShown = true;
   return true;
 }
@@ -79,6 +95,7 @@ void BKTerminalProgress::Destroy() {
     Draw();
     std::fputc('\n', m_pOut);
     std::fflush(m_pOut);
+    BKSetMessageHandler(std::move(m_previousHandler));
   }
   sigaction(SIGINT, &g_previousAction, nullptr);
   m_bShown = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/message.h"
 #include "survey/progress.h"
 
 class BKTerminalProgress : public BKProgress {
@@ -30,6 +31,7 @@ class BKTerminalProgress : public BKProgress {
   std::string m_strStatus;       // the notification text, without the prefix
   int m_nStatusCalls = 0;        // notifications since the last plain line
   std::string m_strLastPrinted;  // prefix of the last plain line
+  BKMessageHandler m_previousHandler;  // while shown, messages clear the line first
 };
 
 // Cuts a UTF-8 text to at most `columns` terminal columns (wide characters
