@@ -1,5 +1,9 @@
 #include "app/gui/screenshots.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -32,24 +36,63 @@ void Settle() {
   }
 }
 
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// Xvfb keeps its screen in an XWD file when started with -fbdir: reading that
+// shows exactly what is on the screen, which a screen DC under GTK 3 does not.
+bool ReadFramebuffer(const char* path, const wxRect& r, wxImage& image) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  std::vector<unsigned char> data;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+  fclose(f);
+  if (data.size() < 100) return false;
+  auto field = [&](int i) { return BigEndian32(&data[4 * i]); };
+  uint32_t headerSize = field(0), width = field(4), height = field(5), lsb = field(7) == 0;
+  uint32_t bpp = field(11), stride = field(12), colors = field(19);
+  size_t offset = headerSize + size_t(colors) * 12;
+  if (bpp != 32 || !lsb || offset + size_t(stride) * height > data.size()) return false;
+  wxRect clip = r.Intersect(wxRect(0, 0, int(width), int(height)));
+  if (clip.IsEmpty()) return false;
+  image.Create(clip.width, clip.height);
+  for (int y = 0; y < clip.height; ++y) {
+    const unsigned char* row = &data[offset + size_t(clip.y + y) * stride + size_t(clip.x) * 4];
+    for (int x = 0; x < clip.width; ++x) image.SetRGB(x, y, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+  }
+  return true;
+}
+
 void Save(wxWindow* window, const wxString& dir, const wxString& name) {
   window->Raise();
   window->Update();
   Settle();
   wxRect r = window->GetScreenRect();
+  wxFileName file(dir, name, L"png");
+  wxImage image;
+  const char* fb = getenv("VELDRIN_SCREENSHOT_FB");
+  if (fb && ReadFramebuffer(fb, r, image)) {
+    if (!image.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG))
+      fprintf(stderr, "screenshot %s not saved\n", file.GetFullPath().utf8_str().data());
+    return;
+  }
   wxBitmap bitmap(r.GetWidth(), r.GetHeight(), 24);
   {
     wxScreenDC screen;
     wxMemoryDC memory(bitmap);
     memory.Blit(0, 0, r.GetWidth(), r.GetHeight(), &screen, r.GetX(), r.GetY());
   }
-  wxFileName file(dir, name, L"png");
   if (!bitmap.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG))
     fprintf(stderr, "screenshot %s not saved\n", file.GetFullPath().utf8_str().data());
 }
 
 // Shows a dialog without its modal loop, saves it and closes it.
 void SaveDialog(wxDialog& dlg, const wxString& dir, const wxString& name) {
+  // Without a window manager nobody places the dialog: put it where it is sure to be.
+  dlg.Move(0, 0);
   dlg.Show();
   Save(&dlg, dir, name);
   dlg.Hide();
@@ -64,13 +107,24 @@ class CScreenshotHook : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
-    SaveDialog(*dialog, m_strDir, m_strName);
-    return wxID_CANCEL;
+    // The generic message box enters twice (its own ShowModal, then the base's).
+    if (dialog == m_pLast) return wxID_NONE;
+    m_pLast = dialog;
+    // The generic message box builds its controls inside ShowModal: save it
+    // from within its own modal loop, then close it.
+    wxString dir = m_strDir, name = m_strName;
+    wxTheApp->CallAfter([dialog, dir, name] {
+      dialog->Move(0, 0);
+      Save(dialog, dir, name);
+      dialog->EndModal(wxID_CANCEL);
+    });
+    return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
 
  private:
   wxString m_strDir;
+  wxDialog* m_pLast = nullptr;
 };
 
 // The first folder below the root that holds items, else the root.

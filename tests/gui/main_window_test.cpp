@@ -199,9 +199,11 @@ TEST_F(MainWindowTest, CommandsGreyedUnlessTheActivePaneHandlesThem) {
   EXPECT_TRUE(Enabled(ID_SURVEY_ALL));
   EXPECT_TRUE(Enabled(ID_SURVEY_FROM_SELECTED));
   EXPECT_TRUE(Enabled(ID_SHOW_LOG));
-  // Item commands and imports have no handlers yet: greyed from both panes.
-  EXPECT_FALSE(Enabled(ID_ITEM_NEW));
-  EXPECT_FALSE(Enabled(ID_IMPORT_NETSCAPE));
+  EXPECT_TRUE(Enabled(ID_IMPORT_NETSCAPE));
+  // Item commands belong to the list alone; 32776 is the item properties here.
+  EXPECT_TRUE(Enabled(ID_ITEM_NEW));
+  EXPECT_TRUE(Enabled(ID_ITEM_SET_TARGET));
+  EXPECT_TRUE(Enabled(ID_PROPERTY));
 
   Command(ID_PREV_PANE);
   EXPECT_EQ(m_pFrame->GetActivePane(), Tree());
