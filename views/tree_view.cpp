@@ -40,13 +40,14 @@ wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
   EVT_UPDATE_UI(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
   EVT_UPDATE_UI(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
   EVT_UPDATE_UI(ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
-  // NOT YET: the two imports arrive with the import issue; until then greyed.
-  EVT_UPDATE_UI(ID_IMPORT_FAVORITES, CFriendTreeView::OnUpdateNotYet)
-  EVT_UPDATE_UI(ID_IMPORT_NETSCAPE, CFriendTreeView::OnUpdateNotYet)
+  EVT_UPDATE_UI(ID_IMPORT_FAVORITES, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI(ID_IMPORT_NETSCAPE, CFriendTreeView::OnUpdateAvailable)
   EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
   EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
   EVT_TREE_END_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnEndLabelEdit)
   EVT_TREE_BEGIN_DRAG(wxID_ANY, CFriendTreeView::OnBeginDrag)
+  EVT_TREE_END_DRAG(wxID_ANY, CFriendTreeView::OnEndDrag)
+  EVT_MOTION(CFriendTreeView::OnMouseMove)
   EVT_CONTEXT_MENU(CFriendTreeView::OnContextMenu)
 wxEND_EVENT_TABLE()
 
@@ -201,11 +202,6 @@ void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
   dlg.ShowModal();
 }
 
-// NOT YET: the imports (Internet Explorer favourites, Netscape bookmark file)
-// come with the import issue; their menu entries are greyed until then.
-void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {}
-void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {}
-
 void CFriendTreeView::OnSurveyAll(wxCommandEvent&) {
   std::vector<std::string> folders;
   if (!m_doc.GetAllFolders(folders)) {
@@ -243,14 +239,6 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
 void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(); }
 
 void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) { event.Enable(true); }
-void CFriendTreeView::OnUpdateNotYet(wxUpdateUIEvent& event) { event.Enable(false); }
-
-// NOT YET: renaming by label editing and moving by drag come with the folder
-// rename/move issue. Until then an edit never starts and a drag does nothing,
-// so no label can differ from its folder on disk.
-void CFriendTreeView::OnBeginLabelEdit(wxTreeEvent& event) { event.Veto(); }
-void CFriendTreeView::OnEndLabelEdit(wxTreeEvent& event) { event.Veto(); }
-void CFriendTreeView::OnBeginDrag(wxTreeEvent&) {}
 
 void CFriendTreeView::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu* menu = BKCreateTreePopup();

@@ -35,6 +35,16 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   // One survey over the folders; true when it ended normally and the list was refreshed.
   bool RunSurvey(const std::vector<std::string>& folders);
 
+  // Moving a folder by dragging (tree_drag.cpp). DropFolder is the drop itself,
+  // apart from the mouse: false when the drop is refused (a beep) or the move
+  // failed (messages); the tree changes only after the disk did.
+  bool DropFolder(const wxTreeItemId& drag, const wxTreeItemId& drop);
+  // A copy of node with its branch under newParent, in name order among the
+  // children; the children of node are moved along, node itself is left.
+  wxTreeItemId CopyBranch(const wxTreeItemId& node, const wxTreeItemId& newParent);
+  // True when node is ancestor or lies below it.
+  bool IsDescendantOf(const wxTreeItemId& node, const wxTreeItemId& ancestor) const;
+
   // Command handlers (public: the item list forwards to them).
   void OnFolderDelete(wxCommandEvent& event);
   void OnFolderNew(wxCommandEvent& event);
@@ -47,14 +57,21 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
 
  private:
   void OnUpdateAvailable(wxUpdateUIEvent& event);
-  void OnUpdateNotYet(wxUpdateUIEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnBeginLabelEdit(wxTreeEvent& event);
   void OnEndLabelEdit(wxTreeEvent& event);
   void OnBeginDrag(wxTreeEvent& event);
+  void OnMouseMove(wxMouseEvent& event);
+  void OnEndDrag(wxTreeEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  // The node under a point in window coordinates (on its label or icon), else none.
+  wxTreeItemId NodeAt(const wxPoint& point) const;
 
   CBKDoc& m_doc;
+  // Drag state: the dragged node, the last node passed over (none at the start).
+  wxTreeItemId m_hDragItem;
+  wxTreeItemId m_hDropItem;
+  bool m_bDragging = false;
 
   wxDECLARE_EVENT_TABLE();
 };
