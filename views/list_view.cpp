@@ -135,12 +135,3 @@ void CFriendListView::OnUpdateForwardToTree(wxUpdateUIEvent& event) {
   CFriendTreeView* tree = GetTreeView();
   if (!tree || !tree->GetEventHandler()->ProcessEventLocally(event)) event.Enable(false);
 }
-
-// NOT YET: marking, creating, deleting and the item properties come with the
-// item-commands issue. Enable the commands here when their handlers are done.
-void CFriendListView::OnUpdateItemCommand(wxUpdateUIEvent& event) { event.Enable(false); }
-void CFriendListView::OnItemSetTarget(wxCommandEvent&) {}
-void CFriendListView::OnItemClearTarget(wxCommandEvent&) {}
-void CFriendListView::OnItemDelete(wxCommandEvent&) {}
-void CFriendListView::OnItemNew(wxCommandEvent&) {}
-void CFriendListView::OnItemProperty(wxCommandEvent&) {}

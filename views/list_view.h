@@ -8,6 +8,7 @@
 #include <wx/listctrl.h>
 
 #include "store/doc.h"
+#include "store/item_field.h"
 
 class CFriendTreeView;
 
@@ -30,13 +31,17 @@ class CFriendListView : public wxListCtrl, public BKDocObserver {
   bool InsertItemRow(const BKItem& item, int image, long row);
   int GetItemImage(const BKItem& item) const;
 
-  // Item commands. NOT YET: they arrive with the item-commands issue; their
-  // update-UI keeps them greyed until then (see OnUpdateItemCommand).
+  // Item commands (views/item_commands.cpp).
   void OnItemSetTarget(wxCommandEvent& event);
   void OnItemClearTarget(wxCommandEvent& event);
   void OnItemDelete(wxCommandEvent& event);
   void OnItemNew(wxCommandEvent& event);
   void OnItemProperty(wxCommandEvent& event);
+  // Puts the value into the field of every selected item; false when it could
+  // not run (nothing selected, no folder, a title refused).
+  bool ChangeSelectedItems(int field, const BKFieldValue& value);
+  // Changes the record and the row's cell; true when the record changed.
+  bool ApplyItemField(BKItem& item, int field, const BKFieldValue& value, long row);
 
  private:
   // The tree is the splitter's left pane; the list keeps no pointer to it.

@@ -1,0 +1,65 @@
+#include "store/item_rename.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "store/folder_walk.h"
+
+namespace {
+
+std::string FoldAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string ItemFullPath(const std::string& folderRel, const std::string& title) {
+  std::string full;
+  BKFullPath(folderRel + "\\" + title + ".url", full);
+  return full;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
+                      const std::string& oldTitle) {
+  std::string folder;
+  BKFullPath(folderRel, folder);
+  std::vector<BKDirEntry> entries;
+  BKListDir(folder, entries);
+  const std::string wanted = FoldAscii(newTitle);
+  const std::string own = oldTitle + ".url";
+  for (const BKDirEntry& entry : entries) {
+    if (!BKHasUrlExtension(entry.m_strName) || entry.m_strName == own) continue;
+    std::string title = entry.m_strName.substr(0, entry.m_strName.size() - 4);
+    if (FoldAscii(title) == wanted) return true;
+  }
+  return false;
+}
+
+bool BKRemoveReplacedItem(const CBKDoc& doc, const std::string& folderRel,
+                          const std::string& oldTitle, const std::string& newTitle) {
+  if (oldTitle == newTitle) return true;
+  if (SameFile(ItemFullPath(folderRel, oldTitle), ItemFullPath(folderRel, newTitle))) return true;
+  return doc.DeleteItem(folderRel + "\\" + oldTitle);
+}
+
+BKRenameResult BKRenameItem(const CBKDoc& doc, const std::string& folderRel,
+                            const std::string& oldTitle, const std::string& newTitle) {
+  if (newTitle == oldTitle) return BKRenameResult::unchanged;
+  if (newTitle.empty() || !BKIsValidName(newTitle)) return BKRenameResult::invalidName;
+  if (BKItemTitleTaken(folderRel, newTitle, oldTitle)) return BKRenameResult::taken;
+  BKItem item;
+  if (!doc.ReadItem(folderRel + "\\" + oldTitle, item)) return BKRenameResult::unreadable;
+  item.m_strTitle = newTitle;
+  if (!doc.WriteItem(folderRel + "\\" + newTitle, item)) return BKRenameResult::writeFailed;
+  if (!BKRemoveReplacedItem(doc, folderRel, oldTitle, newTitle)) return BKRenameResult::oldKept;
+  return BKRenameResult::renamed;
+}

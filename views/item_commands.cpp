@@ -1,0 +1,188 @@
+// The list's item commands: mark or unmark survey targets, delete, create, and
+// the item properties. Each reads the files again through the store; the rows
+// are only brought up to date for display.
+
+#include <vector>
+
+#include "app/message.h"
+#include "store/datetime.h"
+#include "store/folder_info_text.h"
+#include "store/item_rename.h"
+#include "views/item_prop_dlg.h"
+#include "views/list_view.h"
+#include "views/new_item_dlg.h"
+
+namespace {
+const char kNoFolder[] = "ﾌｫﾙﾀﾞが選択されていません";
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+// Enabled whenever they reach this view: from the menu bar that is only while
+// the list is the active pane (the frame routes there), from the pop-up always.
+void CFriendListView::OnUpdateItemCommand(wxUpdateUIEvent& event) { event.Enable(true); }
+
+void CFriendListView::OnItemSetTarget(wxCommandEvent&) {
+  ChangeSelectedItems(BKF_TARGET, BKFieldValue::Flag(true));
+}
+
+void CFriendListView::OnItemClearTarget(wxCommandEvent&) {
+  ChangeSelectedItems(BKF_TARGET, BKFieldValue::Flag(false));
+}
+
+bool CFriendListView::ApplyItemField(BKItem& item, int field, const BKFieldValue& value, long row) {
+  if (!BKApplyItemField(item, field, value)) return false;
+  if (field == BKF_TARGET)
+    SetItem(row, COL_TARGET, item.m_bSearchTaisyo ? L"○" : L"×");
+  else
+    SetItem(row, field, W(value.m_strText));
+  return true;
+}
+
+bool CFriendListView::ChangeSelectedItems(int field, const BKFieldValue& value) {
+  if (GetSelectedItemCount() == 0) {
+    BKMessageBox("変更するアイテムを指定して下さい");
+    return false;
+  }
+  std::string folder;
+  if (!GetCurrentFolderPath(folder)) {
+    BKMessageBox(kNoFolder);
+    return false;
+  }
+  // One title for several items would be one file for all of them.
+  if (field == BKF_TITLE && GetSelectedItemCount() > 1) return false;
+
+  for (long row = 0; row < GetItemCount(); ++row) {
+    if (!(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) continue;
+    const std::string title = GetItemText(row, COL_TITLE).utf8_string();
+    const std::string path = folder + "\\" + title;
+    BKItem item;
+    // A failed read has shown its message; the defaults are changed and written.
+    const bool bRead = m_doc.ReadItem(path, item);
+    if (!ApplyItemField(item, field, value, row)) continue;
+    if (field != BKF_TITLE) {
+      m_doc.WriteItem(path, item);
+      continue;
+    }
+    // A new title is a new file: written first, the old one removed after.
+    // An unreadable item is not renamed, or its content would be lost.
+    BKRenameResult result = bRead ? BKRenameItem(m_doc, folder, title, item.m_strTitle)
+                                  : BKRenameResult::unreadable;
+    if (result != BKRenameResult::renamed && result != BKRenameResult::oldKept) {
+      SetItem(row, COL_TITLE, W(title));
+      return false;
+    }
+  }
+  return true;
+}
+
+void CFriendListView::OnItemDelete(wxCommandEvent&) {
+  if (GetSelectedItemCount() == 0) {
+    BKMessageBox("削除するアイテムを指定して下さい");
+    return;
+  }
+  std::string folder;
+  if (!GetCurrentFolderPath(folder)) {
+    BKMessageBox(kNoFolder);
+    return;
+  }
+  std::vector<long> rows;
+  for (long row = 0; row < GetItemCount(); ++row) {
+    if (!(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) continue;
+    m_doc.DeleteItem(folder + "\\" + GetItemText(row, COL_TITLE).utf8_string());
+    rows.push_back(row);
+  }
+  // The rows go whether or not their files could be deleted.
+  long removed = 0;
+  for (long row : rows) {
+    if (DeleteItem(row - removed))
+      ++removed;
+    else
+      BKMessageBox("削除に失敗しました");
+  }
+}
+
+void CFriendListView::OnItemNew(wxCommandEvent&) {
+  std::string folder;
+  if (!GetCurrentFolderPath(folder)) {
+    BKMessageBox(kNoFolder);
+    return;
+  }
+  CNewItemDlg dlg(wxGetTopLevelParent(this));
+  dlg.m_strTitle = "新しいアイテム";
+  if (dlg.ShowModal() != wxID_OK) return;
+  if (!BKIsValidName(dlg.m_strTitle)) {
+    BKMessageBox(std::string(BKInvalidNameChars) + "はアイテム名に使用できません");
+    return;
+  }
+  std::string replaced;
+  long same = FindItem(-1, W(dlg.m_strTitle));
+  if (same != wxNOT_FOUND) {
+    if (BKMessageBox("同名のアイテムが存在します。上書きしますか？", BKIcon::information,
+                     BKButtons::okCancel) != BKAnswer::ok)
+      return;
+    replaced = GetItemText(same, COL_TITLE).utf8_string();
+    DeleteItem(same);
+  }
+  BKItem item;
+  item.m_strTitle = dlg.m_strTitle;
+  item.m_strURL = dlg.m_strURL;
+  item.m_strComment = dlg.m_strComment;
+  if (!m_doc.WriteItem(folder + "\\" + item.m_strTitle, item))
+    BKMessageBox("ｱｲﾃﾑを作成できませんでした");
+  else if (!replaced.empty())
+    // File names differ in case here, so writing did not replace the old file.
+    BKRemoveReplacedItem(m_doc, folder, replaced, item.m_strTitle);
+  InsertItemRow(item, 0, GetItemCount());
+}
+
+void CFriendListView::OnItemProperty(wxCommandEvent&) {
+  long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  if (row < 0) {
+    BKMessageBox("アイテムが選択されていません");
+    return;
+  }
+  std::string folder;
+  if (!GetCurrentFolderPath(folder)) {
+    BKMessageBox(kNoFolder);
+    return;
+  }
+  const std::string path = folder + "\\" + GetItemText(row, COL_TITLE).utf8_string();
+  BKItem item;
+  if (!m_doc.ReadItem(path, item)) BKMessageBox(path + "が取得できませんでした");
+
+  CItemPropDlg dlg(wxGetTopLevelParent(this));
+  dlg.m_strURL = item.m_strURL;
+  dlg.m_strTitle = item.m_strTitle;
+  dlg.m_strComment = item.m_strComment;
+  dlg.m_strError = item.m_strSearchedStatus;
+  FormatStoredTime(item.m_stLastUpdate, dlg.m_strUpdate);
+  time_t created = 0;
+  std::string fullPath;
+  uint32_t size = 0;
+  if (m_doc.GetItemFileInfo(path, created, fullPath, size)) {
+    dlg.m_strCreated = BKFormatLocalTime(created, false);
+    dlg.m_strLocation = fullPath;
+    dlg.m_strSize = BKFormatByteSize(size);
+  }
+  if (dlg.ShowModal() != wxID_OK) return;
+
+  BKItem edits;
+  dlg.GetEdits(edits);
+  const struct {
+    int m_nField;
+    const std::string& m_strNow;
+    const std::string& m_strBefore;
+  } fields[] = {
+      {BKF_TITLE, edits.m_strTitle, item.m_strTitle},
+      {BKF_URL, edits.m_strURL, item.m_strURL},
+      {BKF_COMMENT, edits.m_strComment, item.m_strComment},
+  };
+  for (const auto& f : fields) {
+    if (f.m_strNow == f.m_strBefore) continue;
+    if (!ChangeSelectedItems(f.m_nField, BKFieldValue::Text(f.m_strNow))) {
+      BKMessageBox("ｱｲﾃﾑが変更できません");
+      return;
+    }
+  }
+}
