@@ -42,6 +42,7 @@ wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
   EVT_UPDATE_UI(ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
   EVT_UPDATE_UI(ID_IMPORT_FAVORITES, CFriendTreeView::OnUpdateAvailable)
   EVT_UPDATE_UI(ID_IMPORT_NETSCAPE, CFriendTreeView::OnUpdateAvailable)
+  EVT_TREE_SEL_CHANGING(wxID_ANY, CFriendTreeView::OnSelChanging)
   EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
   EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
   EVT_TREE_END_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnEndLabelEdit)
@@ -98,6 +99,9 @@ void CFriendTreeView::OnUpdate(BKDocObserver* sender, long, const std::vector<st
     }
     prevDepth = depth;
   }
+  // The toolkit's tree makes a new root the selection without telling anyone;
+  // a rebuilt tree has no current folder until the user picks one.
+  Unselect();
 }
 
 wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const std::string& text,
@@ -127,6 +131,18 @@ bool CFriendTreeView::GetParentPath(std::string& text, const wxTreeItemId& node)
   for (wxTreeItemId up = GetItemParent(node); up.IsOk(); up = GetItemParent(up))
     text = Utf8(GetItemText(up)) + "\\" + text;
   return true;
+}
+
+void CFriendTreeView::OnInternalIdle() {
+  m_bInIdle = true;
+  wxTreeCtrl::OnInternalIdle();
+  m_bInIdle = false;
+}
+
+void CFriendTreeView::OnSelChanging(wxTreeEvent& event) {
+  // Only the user and the program's own commands choose the current folder.
+  if (m_bInIdle) event.Veto();
+  else event.Skip();
 }
 
 void CFriendTreeView::OnSelChanged(wxTreeEvent&) {

@@ -55,8 +55,14 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   void OnSurveyFromSelected(wxCommandEvent& event);
   void OnShowLog(wxCommandEvent& event);
 
+  // The toolkit's tree selects the root on idle whenever nothing is selected;
+  // here "nothing selected" is a state of its own (after start-up and every
+  // rebuild), so that selection is refused.
+  void OnInternalIdle() override;
+
  private:
   void OnUpdateAvailable(wxUpdateUIEvent& event);
+  void OnSelChanging(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnBeginLabelEdit(wxTreeEvent& event);
   void OnEndLabelEdit(wxTreeEvent& event);
@@ -68,6 +74,7 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   wxTreeItemId NodeAt(const wxPoint& point) const;
 
   CBKDoc& m_doc;
+  bool m_bInIdle = false;
   // Drag state: the dragged node, the last node passed over (none at the start).
   wxTreeItemId m_hDragItem;
   wxTreeItemId m_hDropItem;

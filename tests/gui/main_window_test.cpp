@@ -211,20 +211,20 @@ TEST_F(MainWindowTest, CommandsGreyedUnlessTheActivePaneHandlesThem) {
 
 TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
   MakeFolders({"A", "E"});
-  WriteItem("BookMark\\A", "one", "http://127.0.0.1:1/", 1, {2000, 3, 0, 8, 2, 3, 4, 0});
-  WriteItem("BookMark\\A", "two", "http://127.0.0.1:2/x", 0);
+  WriteItem("BookMark\\A", "p1", "http://127.0.0.1:1/", 1, {2000, 3, 0, 8, 2, 3, 4, 0});
+  WriteItem("BookMark\\A", "p2", "http://127.0.0.1:2/x", 0);
   BKItem failed;
-  failed.m_strTitle = "three";
+  failed.m_strTitle = "p3";
   failed.m_strSearchedStatus = "Error:のURLの形式が不正です";
   failed.m_strComment = "コメント";
-  ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\three", failed));
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\p3", failed));
   Open();
   EXPECT_EQ(List()->GetItemCount(), 0);  // nothing selected yet
 
   wxTreeItemId a = Child(Tree()->GetRootItem(), "A");
   Select(a);
   ASSERT_EQ(List()->GetItemCount(), 3);
-  EXPECT_EQ(Cell(0, 0), "one");
+  EXPECT_EQ(Cell(0, 0), "p1");
   EXPECT_EQ(Cell(0, 1), "○");
   EXPECT_EQ(Cell(0, 2), "2000/03/08 02:03:04");
   EXPECT_EQ(Cell(0, 3), "http://127.0.0.1:1/");
