@@ -1,0 +1,188 @@
+// The two imports from the Tools menu, run in the main window with the
+// new-folder dialog answered and the native choosers replaced.
+
+#include <stdlib.h>
+
+#include "app/gui/command_ids.h"
+#include "import/gui/import_choosers.h"
+#include "views/list_view.h"
+#include "views/new_folder_dlg.h"
+#include "gui/tree_fixture.h"
+
+namespace {
+
+// Points an environment variable elsewhere for one test.
+class BKScopedEnv {
+ public:
+  BKScopedEnv(const char* name, const std::string& value) : m_szName(name) {
+    const char* old = getenv(name);
+    m_bHad = old != nullptr;
+    if (m_bHad) m_strOld = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~BKScopedEnv() {
+    if (m_bHad) setenv(m_szName, m_strOld.c_str(), 1);
+    else unsetenv(m_szName);
+  }
+
+ private:
+  const char* m_szName;
+  std::string m_strOld;
+  bool m_bHad = false;
+};
+
+const char* const kCaption = "ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します";
+
+class ImportCommandsTest : public BKTreeFixture {
+ protected:
+  void SetUp() override {
+    m_savedFolderChooser = BKFavoritesFolderChooser();
+    m_savedFileChooser = BKBookmarkFileChooser();
+    BKFavoritesFolderChooser() = [this](wxWindow*, const std::string& message, const std::string& dir) {
+      m_choosers.push_back(message + "|" + dir);
+      return m_strChosen;
+    };
+    BKBookmarkFileChooser() = [this](wxWindow*, const std::string& proposal) {
+      m_choosers.push_back(proposal);
+      return m_strChosen;
+    };
+    // The new-folder dialog: the import's caption and proposal, confirmed unchanged.
+    BKGuiTest::ModalHandler() = [this](wxDialog* dialog) {
+      auto* dlg = dynamic_cast<CNewFolderDlg*>(dialog);
+      EXPECT_NE(dlg, nullptr);
+      if (!dlg) return static_cast<int>(wxID_CANCEL);
+      EXPECT_EQ(dlg->m_strCaption, kCaption);
+      m_proposals.push_back(dlg->m_strName);
+      return static_cast<int>(wxID_OK);
+    };
+  }
+  void TearDown() override {
+    BKFavoritesFolderChooser() = m_savedFolderChooser;
+    BKBookmarkFileChooser() = m_savedFileChooser;
+    BKTreeFixture::TearDown();
+  }
+
+  std::string m_strChosen;  // what the chooser answers; empty: cancel
+  std::vector<std::string> m_choosers, m_proposals;
+
+ private:
+  BKFolderChooserFn m_savedFolderChooser;
+  BKFileChooserFn m_savedFileChooser;
+};
+
+TEST_F(ImportCommandsTest, FavoritesAreCopiedIntoANewFolderBelowTheSelection) {
+  // A Wine prefix with Internet Explorer's favourites, one of them in a sub-folder.
+  const std::string favorites = m_home.Dir() + "/wine/drive_c/users/someone/Favorites";
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/Links/x.url",
+                   "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/desktop.ini", "x");
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/wine");
+  MakeFolders({"A", "D"});
+  Open();
+  Select(Node("A"));
+  m_strChosen = favorites;
+  Command(ID_IMPORT_FAVORITES);
+
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"IEのブックマーク"}));
+  EXPECT_EQ(m_choosers,
+            (std::vector<std::string>{"ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください|" + favorites}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/Links/x.url"));
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/desktop.ini"));
+  // The tree was rebuilt from disk: it shows the copy.
+  EXPECT_TRUE(Node("A/IEのブックマーク/Favorites/Links").IsOk());
+  EXPECT_EQ(TreePaths(), DiskPaths());
+
+  // Once more into A with the same name: the folder exists, nothing is chosen.
+  Select(Node("A"));
+  Command(ID_IMPORT_FAVORITES);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌｫﾙﾀﾞIEのブックマークは作成できませんでした");
+  EXPECT_EQ(m_choosers.size(), 1u);
+}
+
+TEST_F(ImportCommandsTest, FavoritesCancelOrFailedCopyKeepTheEmptyFolder) {
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  Open();
+  // No favourites found: the second instruction, nothing preselected; then cancel.
+  Command(ID_IMPORT_FAVORITES);
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{
+                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい|"}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(IsDir("IEのブックマーク"));
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/IEのブックマーク"));
+  // No rebuild after a cancel: the new folder is still the selected node.
+  EXPECT_EQ(SelectedPath(), "BookMark\\IEのブックマーク");
+
+  // A copy that fails: the message, and the tree rebuilt all the same.
+  Select(Node("IEのブックマーク"));
+  m_strChosen = m_home.Dir() + "/missing";
+  Command(ID_IMPORT_FAVORITES);
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました"}));
+  EXPECT_TRUE(IsDir("IEのブックマーク/IEのブックマーク"));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+  // Rebuilt: the new folder's node, selected until then, has been replaced.
+  EXPECT_NE(SelectedPath(), "BookMark\\IEのブックマーク\\IEのブックマーク");
+}
+
+TEST_F(ImportCommandsTest, BookmarkFileIsReadIntoANewFolderBelowTheSelection) {
+  // A bookmark file where the usual places put one, so that it is proposed.
+  const std::string file = m_home.Dir() + "/.netscape/bookmarks.html";
+  m_home.WriteFile(".netscape/bookmarks.html",
+                   "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                   "<TITLE>Bookmarks</TITLE>\n"
+                   "<H1>Bookmarks</H1>\n"
+                   "<DL><p>\n"
+                   "    <DT><H3>ニュース</H3>\n"
+                   "    <DL><p>\n"
+                   "        <DT><A HREF=\"http://127.0.0.1:1/\">技術</A>\n"
+                   "    </DL><p>\n"
+                   "</DL><p>\n");
+  BKScopedEnv home("HOME", m_home.Dir());
+  MakeFolders({"A"});
+  Open();
+  Select(Node("A"));
+  m_strChosen = file;
+  Command(ID_IMPORT_NETSCAPE);
+
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"ネットスケープのブックマーク"}));
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{file}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの移行に成功しました"}));
+  BKItem item;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\A\\ネットスケープのブックマーク\\Bookmarks\\ニュース\\技術", item));
+  EXPECT_EQ(item.m_strURL, "http://127.0.0.1:1/");
+  EXPECT_TRUE(Node("A/ネットスケープのブックマーク/Bookmarks/ニュース").IsOk());
+  EXPECT_EQ(TreePaths(), DiskPaths());
+
+  // Once more into A with the same name: refused before any file is asked for.
+  m_messages.Clear();
+  Select(Node("A"));
+  Command(ID_IMPORT_NETSCAPE);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌｫﾙﾀﾞネットスケープのブックマークは作成できませんでした");
+  EXPECT_EQ(m_choosers.size(), 1u);
+}
+
+TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutRebuild) {
+  BKScopedEnv home("HOME", m_home.Dir());  // no bookmark file anywhere: no proposal
+  Open();
+  // From the list pane, which passes the command on to the tree.
+  m_pFrame->GetListView()->SetFocus();
+  BKGuiTest::Pump();
+  ASSERT_EQ(m_pFrame->GetActivePane(), m_pFrame->GetListView());
+  Command(ID_IMPORT_NETSCAPE);
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{""}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/ネットスケープのブックマーク"));
+  EXPECT_EQ(SelectedPath(), "BookMark\\ネットスケープのブックマーク");
+
+  // A file that cannot be read: the reader's message, then ours; no rebuild.
+  Select(Node("ネットスケープのブックマーク"));
+  m_strChosen = m_home.Dir() + "/missing.htm";
+  Command(ID_IMPORT_NETSCAPE);
+  ASSERT_GE(m_messages.Texts().size(), 2u);
+  EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  EXPECT_EQ(SelectedPath(), "BookMark\\ネットスケープのブックマーク\\ネットスケープのブックマーク");
+}
+
+}  // namespace
