@@ -187,8 +187,10 @@ TEST_F(TreeRenameMoveTest, MouseDropsOnTheLastNodePassedOver) {
     EXPECT_TRUE(Tree()->GetBoundingRect(Node(path), label, true));
     return Tree()->ClientToScreen(label.GetPosition() + wxPoint(3, 3));
   };
+  Select(Node("A"));
   const wxPoint from = labelAt("A"), over = labelAt("D");
-  // A real drag: press on A, pass over D, let go far outside the tree.
+  // A real drag of the current folder: press on A, pass over D, let go far
+  // outside the tree.
   wxUIActionSimulator mouse;
   mouse.MouseMove(from);
   BKGuiTest::Pump();
@@ -205,6 +207,7 @@ TEST_F(TreeRenameMoveTest, MouseDropsOnTheLastNodePassedOver) {
   EXPECT_TRUE(IsDir("D/A/B"));
   EXPECT_EQ(TreePaths(), DiskPaths());
   EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_EQ(SelectedPath(), "BookMark\\D\\A");
 }
 
 }  // namespace
