@@ -108,8 +108,7 @@ class CScreenshotHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     // The generic message box enters twice (its own ShowModal, then the base's).
-    if (dialog == m_pLast) return wxID_NONE;
-    m_pLast = dialog;
+    if (m_nDepth++ > 0) return wxID_NONE;
     // The generic message box builds its controls inside ShowModal: save it
     // from within its own modal loop, then close it.
     wxString dir = m_strDir, name = m_strName;
@@ -120,11 +119,11 @@ class CScreenshotHook : public wxModalDialogHook {
     });
     return wxID_NONE;
   }
-  void Exit(wxDialog*) override {}
+  void Exit(wxDialog*) override { --m_nDepth; }
 
  private:
   wxString m_strDir;
-  wxDialog* m_pLast = nullptr;
+  int m_nDepth = 0;
 };
 
 // The first folder below the root that holds items, else the root.
@@ -217,6 +216,21 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
     hook.m_strName = L"message_warning";
     BKMessageBox("削除するﾌｫﾙﾀﾞが選択されいません");
     hook.Unregister();
+  }
+  {
+    // The tree after a folder was dragged onto another one.
+    auto child = [tree](const wxTreeItemId& parent, const wchar_t* name) {
+      wxTreeItemIdValue cookie;
+      wxTreeItemId c = tree->GetFirstChild(parent, cookie);
+      while (c.IsOk() && tree->GetItemText(c) != name) c = tree->GetNextChild(parent, cookie);
+      return c;
+    };
+    wxTreeItemId root = tree->GetRootItem();
+    wxTreeItemId work = child(root, L"仕事"), news = child(root, L"ニュース");
+    if (work.IsOk() && news.IsOk() && tree->DropFolder(work, news)) {
+      tree->ExpandAll();
+      Save(frame, dir, L"main_window_moved");
+    }
   }
   frame->Close(true);
 }
