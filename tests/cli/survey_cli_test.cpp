@@ -31,8 +31,13 @@ struct BKRun {
 // its output caught in files of the home.
 class BKVeldrinProcess {
  public:
-  BKVeldrinProcess(const BKTempHome& home, const std::vector<std::string>& args) : m_home(home) {
-    std::vector<std::string> all = {VELDRIN_EXE, "--home", home.Dir()};
+  // prefix: a program that starts ours, e.g. {"unshare", "-n"}.
+  BKVeldrinProcess(const BKTempHome& home, const std::vector<std::string>& args,
+                   std::vector<std::string> prefix = {})
+      : m_home(home) {
+    std::vector<std::string> all = std::move(prefix);
+    for (const char* a : {VELDRIN_EXE, "--home"}) all.emplace_back(a);
+    all.push_back(home.Dir());
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -44,7 +49,7 @@ class BKVeldrinProcess {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (home.Dir() + "/stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_EQ(posix_spawn(&m_pid, VELDRIN_EXE, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
   pid_t Pid() const { return m_pid; }
@@ -169,6 +174,23 @@ TEST_F(SurveyCliTest, CtrlCStopsAfterTheItemInHand) {
   ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
   EXPECT_EQ(first.m_stLastUpdate.wYear, 2021);
   EXPECT_FALSE(LastSearch().empty());
+}
+
+// In a network namespace of its own only a loopback that is down exists, so the
+// name lookup fails without any query leaving the machine.
+TEST_F(SurveyCliTest, UnresolvableHostFailsWhenTheRequestIsSent) {
+  if (system("unshare -n true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no network namespaces here";
+  BKItem item;
+  item.m_strURL = "http://unresolvable.invalid/page.html";
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\nowhere", item));
+
+  BKRun run = BKVeldrinProcess(m_home, {"survey"}, {"unshare", "-n"}).Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  BKItem after;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\nowhere", after));
+  EXPECT_EQ(after.m_strSearchedStatus.rfind("Send Request にてエラー発生：Reason", 0), 0u)
+      << after.m_strSearchedStatus;
+  EXPECT_GT(after.m_strSearchedStatus.size(), std::string("Send Request にてエラー発生：Reason").size());
 }
 
 }  // namespace
