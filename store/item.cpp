@@ -106,16 +106,10 @@ bool BKItem::Write(const std::string& fullPath) const {
     return false;
   }
 
-  std::string crlf;
-  crlf.reserve(file.m_strText.size() + 8);
-  for (char c : file.m_strText) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-
   BKFileError error;
   bool openFailed = false;
-  if (!BKReplaceFileAtomic(fullPath, BKEncodeFileText(crlf), error, &openFailed)) {
+  const std::string bytes = BKEncodeFileText(BKJoinLinesCRLF(file.m_vecLines));
+  if (!BKReplaceFileAtomic(fullPath, bytes, error, &openFailed)) {
     if (openFailed) BKShowOpenError(error);
     else BKShowIoError(error);
     return false;
@@ -136,18 +130,17 @@ BKLineKind BKItem::ClassifyLine(std::string& line) {
 }
 
 bool BKItem::WriteHeader(BKItemFileText& file) {
-  file.m_strText += kSection;
-  file.m_strText += '\n';
+  file.m_vecLines.emplace_back(kSection);
   return true;
 }
 
 bool BKItem::WriteEntry(BKItemFileText& file, const std::string& value, BKLineKind kind) {
   const char* key = KeyText(kind);
   if (!key) return false;
-  file.m_strText += key;
+  std::string line = key;
   // A line break inside a value would start a line of its own on reading and
   // could pass for another key.
-  for (char c : value) file.m_strText += (c == '\r' || c == '\n') ? ' ' : c;
-  file.m_strText += '\n';
+  for (char c : value) line += (c == '\r' || c == '\n') ? ' ' : c;
+  file.m_vecLines.push_back(std::move(line));
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "store/datetime.h"
 
@@ -18,7 +19,7 @@ enum BKLineKind {
 
 // Accumulates the lines of an item file before it goes to disk in one piece.
 struct BKItemFileText {
-  std::string m_strText;  // UTF-8, "\n" line ends
+  std::vector<std::string> m_vecLines;  // UTF-8, without line ends
 };
 
 class BKItem {
