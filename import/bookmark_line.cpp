@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "import/netscape_importer.h"
+#include "store/ascii_case.h"
 #include "store/doc.h"
 
 namespace {
@@ -13,8 +14,6 @@ namespace {
 bool StartsWith(std::string_view line, size_t pos, std::string_view token) {
   return line.size() - pos >= token.size() && line.compare(pos, token.size(), token) == 0;
 }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -26,11 +25,7 @@ size_t BKNetscapeImporter::TrimLeadingSpaces(std::string_view line, size_t pos) 
 
 size_t BKNetscapeImporter::StripItemPrefix(std::string_view line, size_t pos) {
   static constexpr std::string_view kPrefix = "<DT>";
-  if (line.size() - pos < kPrefix.size()) return pos;
-  for (size_t i = 0; i < kPrefix.size(); ++i) {
-    if (Upper(line[pos + i]) != kPrefix[i]) return pos;
-  }
-  return pos + kPrefix.size();
+  return BKStartsWithNoCase(line.substr(pos), kPrefix) ? pos + kPrefix.size() : pos;
 }
 
 BKNetscapeImporter::LineKind BKNetscapeImporter::ClassifyBookmarkLine(std::string& line) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "store/ascii_case.h"
+
 namespace {
 
 constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -10,7 +12,6 @@ constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads a number the way atoi does: blanks, an optional sign, digits up to the
 // first non-digit; no digits read as 0. The result lands in a 16-bit field.
@@ -31,14 +32,6 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 int MonthLength(int month, int year) {
   if (month < 1 || month > 12) return 0;
   return month == 2 && IsLeapYear(year) ? 29 : kMonthDays[month - 1];
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 // Scanner over a server date text; each Take stops before a delimiter or at the end.
@@ -141,7 +134,7 @@ bool ParseServerTime(std::string_view text, BKDateTime& t) {
   std::string_view monthName = s.Take(" -");
   int month = 0;
   for (int m = 0; m < 12; ++m) {
-    if (EqualsNoCase(monthName, kMonthNames[m])) month = m + 1;
+    if (BKEqualsNoCase(monthName, kMonthNames[m])) month = m + 1;
   }
   if (month == 0) return false;
 

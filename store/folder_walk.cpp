@@ -10,14 +10,14 @@
 #include <set>
 #include <utility>
 
+#include "store/ascii_case.h"
+
 namespace {
 
 struct BKDirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 using BKDirHandle = std::unique_ptr<DIR, BKDirCloser>;
-
-unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 using BKDirId = std::pair<dev_t, ino_t>;
 
@@ -48,22 +48,15 @@ bool WalkInto(const BKFolderRef& folder, std::set<BKDirId>& seen, std::vector<BK
 bool BKNameLess(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = LowerAscii(static_cast<unsigned char>(a[i]));
-    unsigned char cb = LowerAscii(static_cast<unsigned char>(b[i]));
+    auto ca = static_cast<unsigned char>(BKLowerAscii(a[i]));
+    auto cb = static_cast<unsigned char>(BKLowerAscii(b[i]));
     if (ca != cb) return ca < cb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
 
-bool BKHasUrlExtension(const std::string& name) {
-  static const char kExt[] = ".url";
-  if (name.size() < 4) return false;
-  for (size_t i = 0; i < 4; ++i) {
-    if (LowerAscii(static_cast<unsigned char>(name[name.size() - 4 + i])) != kExt[i]) return false;
-  }
-  return true;
-}
+bool BKHasUrlExtension(const std::string& name) { return BKEndsWithNoCase(name, ".url"); }
 
 BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& entries) {
   entries.clear();

@@ -1,7 +1,6 @@
 #include "store/item.h"
 
-#include <strings.h>
-
+#include "store/ascii_case.h"
 #include "store/encoding.h"
 #include "store/file_error.h"
 #include "store/text_file.h"
@@ -24,11 +23,6 @@ constexpr BKKey kKeys[] = {
     {BKL_SEARCHED_STATUS, "SEARCHED_STATUS="},
 };
 
-// ASCII-only case folding: a Japanese value must never be touched byte-wise.
-bool StartsWithNoCase(const std::string& line, std::string_view key) {
-  return line.size() >= key.size() && strncasecmp(line.c_str(), key.data(), key.size()) == 0;
-}
-
 const char* KeyText(BKLineKind kind) {
   for (const BKKey& key : kKeys) {
     if (key.kind == kind) return key.text;
@@ -40,10 +34,7 @@ std::string TitleFromPath(const std::string& fullPath) {
   size_t slash = fullPath.rfind('/');
   std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
   constexpr std::string_view ext = ".url";
-  if (name.size() >= ext.size() &&
-      strcasecmp(name.c_str() + name.size() - ext.size(), ext.data()) == 0) {
-    name.resize(name.size() - ext.size());
-  }
+  if (BKEndsWithNoCase(name, ext)) name.resize(name.size() - ext.size());
   return name;
 }
 
@@ -118,10 +109,10 @@ bool BKItem::Write(const std::string& fullPath) const {
 }
 
 BKLineKind BKItem::ClassifyLine(std::string& line) {
-  if (StartsWithNoCase(line, kSection)) return BKL_SECTION;
+  if (BKStartsWithNoCase(line, kSection)) return BKL_SECTION;
   for (const BKKey& key : kKeys) {
     std::string_view text = key.text;
-    if (StartsWithNoCase(line, text)) {
+    if (BKStartsWithNoCase(line, text)) {
       line.erase(0, text.size());
       return key.kind;
     }

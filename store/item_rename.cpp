@@ -4,15 +4,10 @@
 
 #include <vector>
 
+#include "store/ascii_case.h"
 #include "store/folder_walk.h"
 
 namespace {
-
-std::string FoldAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string ItemFullPath(const std::string& folderRel, const std::string& title) {
   std::string full;
@@ -34,12 +29,11 @@ bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
   BKFullPath(folderRel, folder);
   std::vector<BKDirEntry> entries;
   BKListDir(folder, entries);
-  const std::string wanted = FoldAscii(newTitle);
   const std::string own = oldTitle + ".url";
   for (const BKDirEntry& entry : entries) {
     if (!BKHasUrlExtension(entry.m_strName) || entry.m_strName == own) continue;
-    std::string title = entry.m_strName.substr(0, entry.m_strName.size() - 4);
-    if (FoldAscii(title) == wanted) return true;
+    std::string_view title(entry.m_strName.data(), entry.m_strName.size() - 4);
+    if (BKEqualsNoCase(title, newTitle)) return true;
   }
   return false;
 }

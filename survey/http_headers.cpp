@@ -1,7 +1,8 @@
 #include "survey/http_headers.h"
 
 #include <curl/curl.h>
-#include <strings.h>
+
+#include "store/ascii_case.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool BKFindHeader(const std::string& raw, const std::string& name, std::string& 
   // By name, not by searching for "Location: " anywhere: a Content-Location
   // header before the Location header must not be taken for it.
   return ForEachHeader(raw, [&](const std::string& n, const std::string& v) {
-    if (strcasecmp(n.c_str(), name.c_str()) != 0) return false;
+    if (!BKEqualsNoCase(n, name)) return false;
     value = v;
     return true;
   });
@@ -44,7 +45,7 @@ bool BKFindHeader(const std::string& raw, const std::string& name, std::string& 
 
 long BKAuthScheme(const std::string& raw) {
   bool digest = ForEachHeader(raw, [](const std::string& n, const std::string& v) {
-    return strcasecmp(n.c_str(), "WWW-Authenticate") == 0 && strncasecmp(v.c_str(), "Digest", 6) == 0;
+    return BKEqualsNoCase(n, "WWW-Authenticate") && BKStartsWithNoCase(v, "Digest");
   });
   return digest ? static_cast<long>(CURLAUTH_DIGEST) : static_cast<long>(CURLAUTH_BASIC);
 }

@@ -1,11 +1,11 @@
 #include "survey/probe.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <cstring>
 #include <memory>
 
+#include "store/ascii_case.h"
 #include "survey/http_headers.h"
 #include "survey/internet_session.h"
 #include "survey/log.h"
@@ -46,7 +46,7 @@ BKUrlCheck ParseHttpUrl(const std::string& text, std::string& requestUrl) {
   }
   char* scheme = nullptr;
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return BKUrlCheck::notUrl;
-  bool http = strcasecmp(scheme, "http") == 0;
+  bool http = BKEqualsNoCase(scheme, "http");
   curl_free(scheme);
   if (!http) return BKUrlCheck::notHttp;
   curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);

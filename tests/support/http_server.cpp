@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
+
+#include "store/ascii_case.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ void SendAll(int fd, const std::string& bytes) {
   }
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 struct Connection {
   int m_fd = -1;
   int m_nId = 0;
@@ -58,23 +54,23 @@ std::string BKTestHttpServer::Request::Line() const {
 }
 
 bool BKTestHttpServer::Request::HasHeader(const std::string& name) const {
-  std::string want = Lower(name) + ":";
+  std::string want = name + ":";
   size_t pos = m_strRaw.find("\r\n");
   while (pos != std::string::npos && pos + 2 < m_strRaw.size()) {
     size_t start = pos + 2;
-    if (Lower(m_strRaw.substr(start, want.size())) == want) return true;
+    if (BKStartsWithNoCase(std::string_view(m_strRaw).substr(start), want)) return true;
     pos = m_strRaw.find("\r\n", start);
   }
   return false;
 }
 
 std::string BKTestHttpServer::Request::Header(const std::string& name) const {
-  std::string want = Lower(name) + ":";
+  std::string want = name + ":";
   size_t pos = m_strRaw.find("\r\n");
   while (pos != std::string::npos && pos + 2 < m_strRaw.size()) {
     size_t start = pos + 2;
     size_t end = m_strRaw.find("\r\n", start);
-    if (Lower(m_strRaw.substr(start, want.size())) == want) {
+    if (BKStartsWithNoCase(std::string_view(m_strRaw).substr(start), want)) {
       std::string value = m_strRaw.substr(start + want.size(), end - start - want.size());
       value.erase(0, value.find_first_not_of(' '));
       return value;
@@ -134,7 +130,7 @@ std::string BKTestHttpServer::Response(const std::string& status,
   bool hasLength = false;
   for (const std::string& h : headers) {
     text += h + "\r\n";
-    if (Lower(h).rfind("content-length:", 0) == 0) hasLength = true;
+    if (BKStartsWithNoCase(h, "Content-Length:")) hasLength = true;
   }
   if (!hasLength) text += "Content-Length: 0\r\n";
   return text + "\r\n";
