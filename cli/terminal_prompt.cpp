@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "store/text_file.h"
+
 namespace {
 
 // RAII for the /dev/tty descriptor.
@@ -15,14 +17,8 @@ struct BKTtyFd {
   }
 };
 
-void Say(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+// What the user cannot be shown changes nothing about the answer.
+void Say(int fd, const std::string& text) { BKWriteAll(fd, text); }
 
 // One line without its line end. False at end of input or on Ctrl+C (the
 // survey's interrupt handler does not restart the read).

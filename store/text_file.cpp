@@ -34,19 +34,6 @@ void SetError(BKFileError& error, BKFileCause cause, const std::string& path) {
   error.m_strFileName = path;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A temporary file beside the target, removed on destruction unless released.
 class BKTempFile {
  public:
@@ -134,6 +121,17 @@ void BKLockedFile::Close() {
   m_fd = -1;
 }
 
+bool BKWriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& error,
                      bool* openFailed) {
   if (openFailed) *openFailed = false;
@@ -217,13 +215,13 @@ bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFile
     if (err != EACCES && err != EPERM) return fail(err);
     // The folder takes no new files but the file itself is writable: write in
     // place, as the first version always did.
-    if (ftruncate(target.Fd(), 0) != 0 || !WriteAll(target.Fd(), bytes) ||
+    if (ftruncate(target.Fd(), 0) != 0 || !BKWriteAll(target.Fd(), bytes) ||
         fsync(target.Fd()) != 0) {
       return fail(errno);
     }
     return true;
   }
-  if (!WriteAll(temp.Fd(), bytes) || fsync(temp.Fd()) != 0) return fail(errno);
+  if (!BKWriteAll(temp.Fd(), bytes) || fsync(temp.Fd()) != 0) return fail(errno);
   fchmod(temp.Fd(), st.st_mode & 07777);
   if (!temp.CloseFd()) return fail(errno);
   if (rename(temp.Path().c_str(), path.c_str()) != 0) return fail(errno);

@@ -46,5 +46,9 @@ std::vector<std::string> BKSplitLines(std::string_view text);
 bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFileError& error,
                          bool* openFailed = nullptr);
 
+// Writes all bytes to fd, going on after an interrupted or partial write.
+// False on any other failure.
+bool BKWriteAll(int fd, std::string_view bytes);
+
 // Joins lines with CR LF after each.
 std::string BKJoinLinesCRLF(const std::vector<std::string>& lines);

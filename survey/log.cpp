@@ -39,17 +39,6 @@ std::string TimeStamp() {
   return text;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool BKLog::OpenLog(const std::string& path) {
@@ -77,7 +66,7 @@ void BKLog::WriteLogLine(int level, const std::string& message) {
   const char* levelText = LevelText(level);
   if (!levelText) return;
   std::string line = TimeStamp() + "---" + levelText + message + "\r\n";
-  if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !WriteAll(m_file.Fd(), line)) m_bEnabled = false;
+  if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !BKWriteAll(m_file.Fd(), line)) m_bEnabled = false;
 }
 
 void BKLog::WriteLogStart() {
