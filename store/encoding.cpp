@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // glibc's "SJIS" turns 0x5C into a yen sign; "CP932" keeps the backslash that
@@ -76,7 +75,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 }  // namespace
 
 std::string BKDecodeFileText(std::string_view bytes) {
-  if (bytes.substr(0, kBom.size()) == kBom) return BKSanitizeUTF8(bytes.substr(kBom.size()));
+  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) {
+    return BKSanitizeUTF8(bytes.substr(BK_UTF8_BOM.size()));
+  }
   return BKDecodeCP932(bytes);
 }
 
@@ -115,7 +116,7 @@ std::string BKEncodeFileText(std::string_view utf8) {
   std::string out;
   if (BKEncodeCP932(utf8, out)) return out;
   // A character CP932 cannot hold: the whole file goes out as UTF-8, marked by a BOM.
-  return std::string(kBom) + BKSanitizeUTF8(utf8);
+  return std::string(BK_UTF8_BOM) + BKSanitizeUTF8(utf8);
 }
 
 bool BKIsValidUTF8(std::string_view bytes) {

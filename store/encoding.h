@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The byte order mark that tells a UTF-8 file from a CP932 one.
+constexpr std::string_view BK_UTF8_BOM = "\xEF\xBB\xBF";
+
 // Item-file rule: a UTF-8 BOM means UTF-8 (BOM dropped), anything else is CP932.
 // Invalid bytes never vanish: each becomes U+FFFD.
 std::string BKDecodeFileText(std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "store/encoding.h"
 #include "survey/log.h"
 #include "survey/progress.h"
 
@@ -49,14 +50,6 @@ void Erase(std::vector<curl_socket_t>& v, curl_socket_t fd) {
 
 bool Contains(const std::vector<curl_socket_t>& v, curl_socket_t fd) {
   return std::find(v.begin(), v.end(), fd) != v.end();
-}
-
-// Cuts a platform text to its limit without splitting a UTF-8 character.
-std::string CutText(std::string text) {
-  if (text.size() <= kMaxPlatformText) return text;
-  size_t end = kMaxPlatformText;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
 }
 
 }  // namespace
@@ -145,7 +138,9 @@ CURLcode CBKInternetSession::Perform(std::string& errorText) {
     Notify(kClosed);
   }
   m_vecConnecting.clear();
-  if (rc != CURLE_OK) errorText = CutText(m_szError[0] ? m_szError : curl_easy_strerror(rc));
+  if (rc != CURLE_OK) {
+    errorText = BKTruncateUTF8(m_szError[0] ? m_szError : curl_easy_strerror(rc), kMaxPlatformText);
+  }
   return rc;
 }
 
