@@ -186,3 +186,12 @@ bool ParseServerTime(std::string_view text, BKDateTime& t) {
 bool IsAtOrAfter(const BKDateTime& a, const BKDateTime& b) {
   return BKToCalendarTime(a) >= BKToCalendarTime(b);
 }
+
+std::string BKFormatLocalTime(time_t t, bool bTwoBlanks) {
+  struct tm local {};
+  if (!localtime_r(&t, &local)) return std::string();
+  char buf[64];
+  const char* pattern = bTwoBlanks ? "%Y/%m/%d  %H:%M:%S" : "%Y/%m/%d %H:%M:%S";
+  size_t n = std::strftime(buf, sizeof buf, pattern, &local);
+  return std::string(buf, n);
+}

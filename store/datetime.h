@@ -37,3 +37,7 @@ bool ParseStoredTime(std::string_view text, BKDateTime& t);
 // Last-Modified text → Japan time. Texts over 255 characters are cut to 255.
 bool ParseServerTime(std::string_view text, BKDateTime& t);
 bool IsAtOrAfter(const BKDateTime& a, const BKDateTime& b);
+
+// Local time of t: "%Y/%m/%d %H:%M:%S", or with two blanks between date and
+// time when bTwoBlanks (the folder properties and the log use that form).
+std::string BKFormatLocalTime(time_t t, bool bTwoBlanks);

@@ -1,16 +1,5 @@
 #include "store/folder_info_text.h"
 
-#include <cstdio>
-
-std::string BKFormatLocalTime(time_t t, bool bTwoBlanks) {
-  struct tm local {};
-  if (!localtime_r(&t, &local)) return std::string();
-  char buf[64];
-  const char* pattern = bTwoBlanks ? "%Y/%m/%d  %H:%M:%S" : "%Y/%m/%d %H:%M:%S";
-  size_t n = std::strftime(buf, sizeof buf, pattern, &local);
-  return std::string(buf, n);
-}
-
 std::string BKFormatByteSize(uint32_t nBytes) {
   // Unsigned on purpose: a total past 2 GiB must not turn into a negative size.
   return std::to_string(nBytes) + "バイト";

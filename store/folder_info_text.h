@@ -2,14 +2,9 @@
 // Texts that the properties dialogs show for a folder or an item file.
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "store/doc.h"
-
-// Local time of t: "%Y/%m/%d %H:%M:%S", or with two blanks between date and
-// time when bTwoBlanks (the folder properties use that form).
-std::string BKFormatLocalTime(time_t t, bool bTwoBlanks);
 
 // "<n>バイト", n in plain decimal digits.
 std::string BKFormatByteSize(uint32_t nBytes);

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/message.h"
+#include "store/datetime.h"
 
 BKLog g_surveyLog;
 
@@ -29,15 +30,6 @@ const char* const kAuthorNotice = "Veldrin 1.0 — Webﾍﾟｰｼﾞ更新調�
 const char* const kStarting = "Veldrin を開始します";
 const char* const kSurveyStart = "調査の開始";
 const char* const kSurveyEnd = "調査の終了";
-
-std::string TimeStamp() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  char text[32];
-  strftime(text, sizeof text, "%Y/%m/%d  %H:%M:%S", &local);
-  return text;
-}
 
 }  // namespace
 
@@ -65,7 +57,7 @@ void BKLog::WriteLogLine(int level, const std::string& message) {
   if (!m_bEnabled || !m_file.IsOpen()) return;
   const char* levelText = LevelText(level);
   if (!levelText) return;
-  std::string line = TimeStamp() + "---" + levelText + message + "\r\n";
+  std::string line = BKFormatLocalTime(time(nullptr), true) + "---" + levelText + message + "\r\n";
   if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !BKWriteAll(m_file.Fd(), line)) m_bEnabled = false;
 }
 

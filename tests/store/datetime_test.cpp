@@ -190,4 +190,9 @@ TEST_F(DateTimeTest, EmptyIgnoresDayOfWeekAndMilliseconds) {
   EXPECT_FALSE(t.IsEmpty());
 }
 
+TEST_F(DateTimeTest, ItemTimeHasOneBlankFolderTimeTwo) {
+  EXPECT_EQ(BKFormatLocalTime(952448584, false), "2000/03/08 02:03:04");
+  EXPECT_EQ(BKFormatLocalTime(952448584, true), "2000/03/08  02:03:04");
+}
+
 }  // namespace

@@ -32,8 +32,3 @@ TEST(FolderInfoText, EmptyFolderShowsZeroCountsAndSize) {
 TEST(FolderInfoText, SizeAbove2GiBStaysPositive) {
   EXPECT_EQ(BKFormatByteSize(3000000000u), "3000000000バイト");
 }
-
-TEST(FolderInfoText, ItemTimeHasOneBlankFolderTimeTwo) {
-  EXPECT_EQ(BKFormatLocalTime(952448584, false), "2000/03/08 02:03:04");
-  EXPECT_EQ(BKFormatLocalTime(952448584, true), "2000/03/08  02:03:04");
-}
