@@ -15,10 +15,14 @@ BKAnswer FirstButton(BKButtons buttons) {
 
 }  // namespace
 
-BKAnswer BKMessageBox(const std::string& text, BKIcon icon, BKButtons buttons) {
-  if (Handler()) return Handler()(text, icon, buttons);
+BKAnswer BKPrintMessage(const std::string& text, BKIcon, BKButtons buttons) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return FirstButton(buttons);
+}
+
+BKAnswer BKMessageBox(const std::string& text, BKIcon icon, BKButtons buttons) {
+  if (Handler()) return Handler()(text, icon, buttons);
+  return BKPrintMessage(text, icon, buttons);
 }
 
 BKMessageHandler BKSetMessageHandler(BKMessageHandler handler) {

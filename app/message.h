@@ -19,6 +19,9 @@ using BKMessageHandler = std::function<BKAnswer(const std::string& text, BKIcon,
 BKAnswer BKMessageBox(const std::string& text, BKIcon icon = BKIcon::exclamation,
                       BKButtons buttons = BKButtons::ok);
 
+// What BKMessageBox does without a handler; for handlers that pass a message on.
+BKAnswer BKPrintMessage(const std::string& text, BKIcon icon, BKButtons buttons);
+
 // Installs a handler; returns the one it replaces.
 BKMessageHandler BKSetMessageHandler(BKMessageHandler handler);
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/message.h"
 #include "app/paths.h"
 
 namespace {
@@ -116,10 +115,7 @@ bool BKRejectUnknownOptions(const std::vector<std::string>& args) {
 }
 
 bool BKCliStartUp(const BKCliArgs& args) {
-  BKSetMessageHandler([](const std::string& text, BKIcon, BKButtons buttons) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return buttons == BKButtons::yesNo ? BKAnswer::yes : BKAnswer::ok;
-  });
+  // Messages need no handler here: without one they go to standard error.
   if (!g_paths.Build(args.m_strHome)) return false;
   if (!g_paths.CreateDirs()) return false;
   g_paths.LoadLastSearch();

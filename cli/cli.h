@@ -15,8 +15,8 @@ struct BKCliArgs {
 // when no command was given, so that main starts the window.
 int BKCliMain(int argc, char** argv, bool* wantsGui);
 
-// Fills g_paths, creates the data directories, loads LastSearch, installs the
-// terminal message handler. False when the program cannot go on (message shown).
+// Fills g_paths, creates the data directories, loads LastSearch. False when the
+// program cannot go on (message shown on standard error).
 bool BKCliStartUp(const BKCliArgs& args);
 
 enum class BKOption { absent, taken, missingValue };

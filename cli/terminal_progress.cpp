@@ -74,12 +74,8 @@ bool BKTerminalProgress::Show() {
     auto clearFirst = [this](const std::string& text, BKIcon icon, BKButtons buttons) {
       std::fputs("\r\033[K", m_pOut);
       std::fflush(m_pOut);
-      BKAnswer answer = BKAnswer::ok;
-      if (m_previousHandler) {
-        answer = m_previousHandler(text, icon, buttons);
-      } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
-      }
+      BKAnswer answer = m_previousHandler ? m_previousHandler(text, icon, buttons)
+                                          : BKPrintMessage(text, icon, buttons);
       Draw();
       return answer;
     };
