@@ -45,17 +45,16 @@ bool CollectFolders(const BKFolderRef& start, std::vector<std::string>& folders)
   return true;
 }
 
-// Adds the ".url" entries of one folder to the summary. A directory named
-// like an item counts too, with no bytes.
-void CountItems(const std::string& fullPath, BKFolderInfo& info) {
-  std::vector<BKDirEntry> entries;
-  if (BKListDir(fullPath, entries) != BKListResult::ok) return;
+// Adds the ".url" entries of one listed folder to the counts. A directory
+// named like an item counts too, with no bytes.
+void CountItems(const std::string& fullPath, const std::vector<BKDirEntry>& entries,
+                int32_t& nFiles, uint32_t& dwBytes) {
   for (const BKDirEntry& entry : entries) {
     if (!BKHasUrlExtension(entry.m_strName)) continue;
-    ++info.m_nFiles;
+    ++nFiles;
     struct stat st;
     if (!entry.m_bDirectory && stat((fullPath + "/" + entry.m_strName).c_str(), &st) == 0) {
-      info.m_dwBytes += static_cast<uint32_t>(st.st_size);
+      dwBytes += static_cast<uint32_t>(st.st_size);
     }
   }
 }
@@ -129,18 +128,20 @@ bool CBKDoc::CreateFolder(const std::string& rel, bool existOk) const {
 bool CBKDoc::GetFolderInfo(const std::string& rel, BKFolderInfo& info) const {
   std::string full;
   if (!BKFullPath(rel, full)) return false;
-  struct stat st;
-  if (stat(full.c_str(), &st) != 0) return false;
+  if (!BKCreationTime(full, info.m_timeCreated)) return false;
   info.m_strPath = full;
   info.m_strName = full.substr(full.rfind('/') + 1);
-  if (!BKCreationTime(full, info.m_timeCreated)) return false;
 
+  // The items are counted from the listings the walk makes anyway.
   std::vector<BKFolderRef> found;
-  if (!BKWalkFolders({rel, full}, found)) return false;
+  int32_t nFiles = 0;
+  uint32_t dwBytes = 0;
+  auto count = [&](const BKFolderRef& folder, const std::vector<BKDirEntry>& entries) {
+    CountItems(folder.m_strFull, entries, nFiles, dwBytes);
+  };
+  if (!BKWalkFolders({rel, full}, found, count)) return false;
   info.m_nFolders = static_cast<int32_t>(found.size());
-  info.m_nFiles = 0;
-  info.m_dwBytes = 0;
-  for (const BKFolderRef& f : found) CountItems(f.m_strFull, info);
-  CountItems(full, info);
+  info.m_nFiles = nFiles;
+  info.m_dwBytes = dwBytes;
   return true;
 }

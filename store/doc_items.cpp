@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "store/doc.h"
 #include "store/file_error.h"
@@ -27,7 +28,7 @@ bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
     if (!BKHasUrlExtension(entry.m_strName)) continue;
     // A directory named like an item is handed to Read as well, which reports it.
     BKItem item;
-    if (item.Read(full + "/" + entry.m_strName)) items.push_back(item);
+    if (item.Read(full + "/" + entry.m_strName)) items.push_back(std::move(item));
   }
   return true;
 }
@@ -53,9 +54,8 @@ bool CBKDoc::DeleteItem(const std::string& itemRel) const {
 bool CBKDoc::GetItemFileInfo(const std::string& itemRel, time_t& created, std::string& fullPath,
                              uint32_t& size) const {
   fullPath = ItemFullPath(itemRel);
-  struct stat st;
-  if (stat(fullPath.c_str(), &st) != 0) return false;
-  if (!BKCreationTime(fullPath, created)) return false;
-  size = static_cast<uint32_t>(st.st_size);
+  uint64_t nBytes = 0;
+  if (!BKCreationTime(fullPath, created, &nBytes)) return false;
+  size = static_cast<uint32_t>(nBytes);
   return true;
 }

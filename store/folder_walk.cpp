@@ -22,10 +22,12 @@ using BKDirHandle = std::unique_ptr<DIR, BKDirCloser>;
 using BKDirId = std::pair<dev_t, ino_t>;
 
 // Lists and walks one folder; `seen` holds every directory already taken.
-bool WalkInto(const BKFolderRef& folder, std::set<BKDirId>& seen, std::vector<BKFolderRef>& found) {
+bool WalkInto(const BKFolderRef& folder, std::set<BKDirId>& seen, std::vector<BKFolderRef>& found,
+              const BKFolderVisitor& visit) {
   std::vector<BKDirEntry> entries;
   BKListResult listed = BKListDir(folder.m_strFull, entries);
   if (listed == BKListResult::vanished) return false;
+  if (visit) visit(folder, entries);
   for (const BKDirEntry& entry : entries) {
     if (!entry.m_bDirectory) continue;
     BKFolderRef child{folder.m_strRel + "\\" + entry.m_strName,
@@ -38,7 +40,7 @@ bool WalkInto(const BKFolderRef& folder, std::set<BKDirId>& seen, std::vector<BK
     if (!S_ISDIR(st.st_mode)) return false;  // replaced by a file meanwhile
     if (!seen.insert({st.st_dev, st.st_ino}).second) continue;
     found.push_back(child);
-    if (!WalkInto(child, seen, found)) return false;
+    if (!WalkInto(child, seen, found, visit)) return false;
   }
   return true;
 }
@@ -90,18 +92,21 @@ BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& ent
   return BKListResult::ok;
 }
 
-bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found) {
+bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
+                   const BKFolderVisitor& visit) {
   struct stat st;
   if (stat(start.m_strFull.c_str(), &st) != 0) return false;
   std::set<BKDirId> seen{{st.st_dev, st.st_ino}};
-  return WalkInto(start, seen, found);
+  return WalkInto(start, seen, found, visit);
 }
 
-bool BKCreationTime(const std::string& fullPath, time_t& created) {
+bool BKCreationTime(const std::string& fullPath, time_t& created, uint64_t* pSize) {
   struct statx stx;
-  if (statx(AT_FDCWD, fullPath.c_str(), 0, STATX_BTIME | STATX_MTIME, &stx) != 0) return false;
+  const unsigned mask = STATX_BTIME | STATX_MTIME | (pSize ? STATX_SIZE : 0);
+  if (statx(AT_FDCWD, fullPath.c_str(), 0, mask, &stx) != 0) return false;
   // Not every file system keeps a birth time; the last change of the content
   // is the closest we have then (the inode change time moves on every chmod).
   created = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
+  if (pSize) *pSize = stx.stx_size;
   return true;
 }

@@ -3,7 +3,9 @@
 // Listings are sorted by name so that the tree and the lists keep a stable
 // order on file systems that deliver entries in hash order.
 
+#include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,19 @@ struct BKFolderRef {
   std::string m_strFull;  // native full path
 };
 
+// Is told the entries of each folder as the walk lists them, the start folder first.
+using BKFolderVisitor =
+    std::function<void(const BKFolderRef& folder, const std::vector<BKDirEntry>& entries)>;
+
 // Appends every folder below the start folder (not the start itself), depth
 // first, parents before children. Symbolic links to directories are followed,
 // but a directory reached a second time (same device and inode, e.g. a link
 // back to an ancestor) is left out, so the walk always ends. False when a
 // folder vanished during the walk; a folder that cannot be listed has no children.
-bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found);
+bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
+                   const BKFolderVisitor& visit = nullptr);
 
 // Creation (birth) time of a file or folder where the file system records it,
-// else its last modification time. False when the path cannot be looked up.
-bool BKCreationTime(const std::string& fullPath, time_t& created);
+// else its last modification time; *pSize gets the size in bytes when asked
+// for. False when the path cannot be looked up.
+bool BKCreationTime(const std::string& fullPath, time_t& created, uint64_t* pSize = nullptr);
