@@ -1,39 +1,15 @@
 // The two imports from the Tools menu, run in the main window with the
 // new-folder dialog answered and the native choosers replaced.
 
-#include <stdlib.h>
-
-#include "app/gui/command_ids.h"
+#include "gui/main_window_fixture.h"
 #include "import/gui/import_choosers.h"
-#include "views/list_view.h"
 #include "views/new_folder_dlg.h"
-#include "gui/tree_fixture.h"
 
 namespace {
 
-// Points an environment variable elsewhere for one test.
-class BKScopedEnv {
- public:
-  BKScopedEnv(const char* name, const std::string& value) : m_szName(name) {
-    const char* old = getenv(name);
-    m_bHad = old != nullptr;
-    if (m_bHad) m_strOld = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~BKScopedEnv() {
-    if (m_bHad) setenv(m_szName, m_strOld.c_str(), 1);
-    else unsetenv(m_szName);
-  }
-
- private:
-  const char* m_szName;
-  std::string m_strOld;
-  bool m_bHad = false;
-};
-
 const char* const kCaption = "ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します";
 
-class ImportCommandsTest : public BKTreeFixture {
+class ImportCommandsTest : public BKMainWindowFixture {
  protected:
   void SetUp() override {
     m_savedFolderChooser = BKFavoritesFolderChooser();
@@ -59,7 +35,7 @@ class ImportCommandsTest : public BKTreeFixture {
   void TearDown() override {
     BKFavoritesFolderChooser() = m_savedFolderChooser;
     BKBookmarkFileChooser() = m_savedFileChooser;
-    BKTreeFixture::TearDown();
+    BKMainWindowFixture::TearDown();
   }
 
   std::string m_strChosen;  // what the chooser answers; empty: cancel
@@ -167,9 +143,9 @@ TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutR
   BKScopedEnv home("HOME", m_home.Dir());  // no bookmark file anywhere: no proposal
   Open();
   // From the list pane, which passes the command on to the tree.
-  m_pFrame->GetListView()->SetFocus();
+  List()->SetFocus();
   BKGuiTest::Pump();
-  ASSERT_EQ(m_pFrame->GetActivePane(), m_pFrame->GetListView());
+  ASSERT_EQ(m_pFrame->GetActivePane(), List());
   Command(ID_IMPORT_NETSCAPE);
   EXPECT_EQ(m_choosers, (std::vector<std::string>{""}));
   EXPECT_TRUE(m_messages.Texts().empty());

@@ -1,23 +1,13 @@
 // The list's item commands driven in the real main window: marking, delete,
 // create with the overwrite question, and the properties with their changes.
 
-#include <gtest/gtest.h>
-#include <wx/dialog.h>
-
 #include <filesystem>
 #include <regex>
 #include <set>
 
-#include "app/gui/command_ids.h"
-#include "app/gui/main_frame.h"
-#include "app/message.h"
-#include "gui/gui_test_support.h"
-#include "store/item.h"
-#include "support/temp_home.h"
+#include "gui/main_window_fixture.h"
 #include "views/item_prop_dlg.h"
-#include "views/list_view.h"
 #include "views/new_item_dlg.h"
-#include "views/tree_view.h"
 
 namespace {
 
@@ -28,14 +18,8 @@ using Names = std::set<std::string>;
 // A line that the reader ignores and a rewrite drops: it shows whether a file was written.
 const char kUntouched[] = "X-UNTOUCHED=1\r\n";
 
-class ItemCommandsTest : public ::testing::Test {
+class ItemCommandsTest : public BKMainWindowFixture {
  protected:
-  void TearDown() override {
-    delete m_pFrame;
-    BKGuiTest::Pump();
-    BKGuiTest::ModalHandler() = nullptr;
-  }
-
   // Items of folder A, written by hand so that a later rewrite can be told apart.
   void MakeItems(std::initializer_list<const char*> titles, int target = 1) {
     for (const char* title : titles) {
@@ -46,22 +30,14 @@ class ItemCommandsTest : public ::testing::Test {
   }
   // Opens the window with folder A selected and the list as the active pane.
   void Open() {
-    m_home.MakeDir("Data/BookMark/A");
-    m_pFrame = new CMainFrame;
-    m_pFrame->Show();
-    BKGuiTest::Pump();
-    CFriendTreeView* tree = m_pFrame->GetTreeView();
-    wxTreeItemIdValue cookie;
-    tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
-    BKGuiTest::Pump();
-    for (int i = 0; i < 2 && m_pFrame->GetActivePane() != List(); ++i) Command(ID_NEXT_PANE);
-    ASSERT_EQ(m_pFrame->GetActivePane(), List());
+    MakeFolders({"A"});
+    BKMainWindowFixture::Open();
+    Select(Node("A"));
+    FocusPane(List());
   }
-  CFriendListView* List() { return m_pFrame->GetListView(); }
-  void Select(std::initializer_list<long> rows) {
+  void SelectRows(std::initializer_list<long> rows) {
     for (long row : rows) List()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-  std::string Cell(long row, int col) { return List()->GetItemText(row, col).utf8_string(); }
   Strings Titles() {
     Strings titles;
     for (long row = 0; row < List()->GetItemCount(); ++row) titles.push_back(Cell(row, 0));
@@ -84,19 +60,6 @@ class ItemCommandsTest : public ::testing::Test {
     EXPECT_TRUE(m_doc.ReadItem("BookMark\\A\\" + title, item)) << title;
     return item;
   }
-  // A menu command as the menu bar delivers it: to the frame, which routes it.
-  void Command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(m_pFrame);
-    m_pFrame->ProcessWindowEvent(event);
-    BKGuiTest::Pump();
-  }
-  bool Enabled(int id) {
-    wxUpdateUIEvent event(id);
-    event.SetEventObject(m_pFrame);
-    m_pFrame->ProcessWindowEvent(event);
-    return !event.GetSetEnabled() || event.GetEnabled();
-  }
   // Answers the properties dialog: `edit` sees the filled dialog and changes its fields.
   void OnProperties(std::function<void(CItemPropDlg&)> edit) {
     BKGuiTest::ModalHandler() = [edit](wxDialog* dialog) -> int {
@@ -107,11 +70,6 @@ class ItemCommandsTest : public ::testing::Test {
       return wxID_OK;
     };
   }
-
-  BKTempHome m_home;
-  BKMessageRecorder m_messages;
-  CBKDoc m_doc;
-  CMainFrame* m_pFrame = nullptr;
 };
 
 TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
@@ -126,7 +84,7 @@ TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
   EXPECT_EQ(m_messages.Texts(), (Strings{"変更するアイテムを指定して下さい"}));
   m_messages.Clear();
 
-  Select({0, 1, 2});  // a (target), b (not), c (target)
+  SelectRows({0, 1, 2});  // a (target), b (not), c (target)
   Command(ID_ITEM_SET_TARGET);
   EXPECT_FALSE(Rewritten("a"));
   EXPECT_TRUE(Rewritten("b"));
@@ -155,7 +113,7 @@ TEST_F(ItemCommandsTest, DeleteRemovesExactlyTheSelectedRowsAndFiles) {
   EXPECT_EQ(m_messages.Texts(), (Strings{"削除するアイテムを指定して下さい"}));
   m_messages.Clear();
 
-  Select({1, 2, 4});  // rows 2, 3 and 5, counted from 1
+  SelectRows({1, 2, 4});  // rows 2, 3 and 5, counted from 1
   Command(ID_ITEM_DELETE);
   EXPECT_EQ(Titles(), (Strings{"1", "4", "6"}));
   EXPECT_EQ(Files(), (Names{"1.url", "4.url", "6.url"}));
@@ -163,7 +121,7 @@ TEST_F(ItemCommandsTest, DeleteRemovesExactlyTheSelectedRowsAndFiles) {
 
   // A file already gone: the store says so, and the row goes all the same.
   fs::remove(m_home.BookMark() + "/A/4.url");
-  Select({1});
+  SelectRows({1});
   Command(ID_ITEM_DELETE);
   EXPECT_EQ(Titles(), (Strings{"1", "6"}));
   ASSERT_EQ(m_messages.Texts().size(), 1u);
@@ -223,7 +181,7 @@ TEST_F(ItemCommandsTest, PropertiesShowTheFirstItemAndGiveAChangedCommentToAllSe
   EXPECT_EQ(m_messages.Texts(), (Strings{"アイテムが選択されていません"}));
   m_messages.Clear();
 
-  Select({0, 1, 2});
+  SelectRows({0, 1, 2});
   OnProperties([&](CItemPropDlg& dlg) {
     EXPECT_EQ(dlg.m_strTitle, "a");
     EXPECT_EQ(dlg.m_strURL, "http://127.0.0.1/a");
@@ -256,7 +214,7 @@ TEST_F(ItemCommandsTest, TitleChangeRenamesTheFileOrIsRefusedWithoutLoss) {
   MakeItems({"a", "b"});
   Open();
   const std::string a = Bytes("a"), b = Bytes("b");
-  Select({0});
+  SelectRows({0});
   // Taken by b (letter case not counting): both files stay, and the URL edit is not made.
   OnProperties([](CItemPropDlg& dlg) {
     dlg.m_strTitle = "B";

@@ -1,113 +1,19 @@
-// The main window driven for real under Xvfb: tree filling, command routing by
-// focus, selection → list, folder create/delete, and a survey from the menu.
+// The main window driven for real under Xvfb: menus, tree filling, command
+// routing by focus, selection → list, opening a URL, folder create, delete and
+// properties.
 
-#include <gtest/gtest.h>
-#include <wx/dialog.h>
-
-#include <filesystem>
-#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
-#include "app/app_state.h"
-#include "app/gui/command_ids.h"
 #include "app/gui/launch.h"
-#include "app/gui/main_frame.h"
 #include "app/gui/status_bar.h"
-#include "app/message.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "gui/gui_test_support.h"
-#include "store/item.h"
-#include "support/http_server.h"
-#include "support/temp_home.h"
+#include "gui/main_window_fixture.h"
 #include "views/folder_prop_dlg.h"
-#include "views/list_view.h"
 #include "views/new_folder_dlg.h"
-#include "views/tree_view.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    delete m_pFrame;
-    BKGuiTest::Pump();
-    BKGuiTest::ModalHandler() = nullptr;
-    g_appState.m_bSearchedSinceStart = 0;
-  }
-
-  void MakeFolders(std::initializer_list<const char*> rels) {
-    for (const char* rel : rels) m_home.MakeDir(std::string("Data/BookMark/") + rel);
-  }
-  void WriteItem(const std::string& folderRel, const std::string& title, const std::string& url,
-                 int target = 1, BKDateTime update = {}) {
-    BKItem item;
-    item.m_strTitle = title;
-    item.m_strURL = url;
-    item.m_bSearchTaisyo = target;
-    item.m_stLastUpdate = update;
-    ASSERT_TRUE(m_doc.WriteItem(folderRel + "\\" + title, item));
-  }
-  void Open() {
-    m_pFrame = new CMainFrame;
-    m_pFrame->Show();
-    BKGuiTest::Pump();
-  }
-  CFriendTreeView* Tree() { return m_pFrame->GetTreeView(); }
-  CFriendListView* List() { return m_pFrame->GetListView(); }
-
-  wxTreeItemId Child(const wxTreeItemId& parent, const char* text) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
-         c = Tree()->GetNextChild(parent, cookie))
-      if (Tree()->GetItemText(c).utf8_string() == text) return c;
-    return wxTreeItemId();
-  }
-  std::vector<std::string> Children(const wxTreeItemId& parent) {
-    std::vector<std::string> names;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
-         c = Tree()->GetNextChild(parent, cookie))
-      names.push_back(Tree()->GetItemText(c).utf8_string());
-    return names;
-  }
-  void Select(const wxTreeItemId& node) {
-    Tree()->SelectItem(node);
-    BKGuiTest::Pump();
-  }
-  std::string Cell(long row, int col) { return List()->GetItemText(row, col).utf8_string(); }
-  int Image(long row) {
-    wxListItem info;
-    info.SetId(row);
-    info.SetMask(wxLIST_MASK_IMAGE);
-    List()->GetItem(info);
-    return info.GetImage();
-  }
-  // Delivers a menu command the way the menu bar does: to the frame.
-  void Command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(m_pFrame);
-    m_pFrame->ProcessWindowEvent(event);
-    BKGuiTest::Pump();
-  }
-  bool Enabled(int id) {
-    wxUpdateUIEvent event(id);
-    event.SetEventObject(m_pFrame);
-    m_pFrame->ProcessWindowEvent(event);
-    return !event.GetSetEnabled() || event.GetEnabled();
-  }
-  void FocusPane(wxWindow* pane) {
-    // F6 is the user's way; the frame tracks which pane is active.
-    for (int i = 0; i < 2 && m_pFrame->GetActivePane() != pane; ++i) Command(ID_NEXT_PANE);
-    ASSERT_EQ(m_pFrame->GetActivePane(), pane);
-  }
-
-  BKTempHome m_home;
-  BKMessageRecorder m_messages;
-  CBKDoc m_doc;
-  CMainFrame* m_pFrame = nullptr;
-};
+class MainWindowTest : public BKMainWindowFixture {};
 
 TEST_F(MainWindowTest, FrameHasCaptionPanesAndStatusBar) {
   Open();

@@ -16,28 +16,12 @@
 #include <thread>
 
 #include "app/gui/instance_link.h"
+#include "gui/gui_test_support.h"
 #include "support/temp_home.h"
 
 extern char** environ;
 
 namespace {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = getenv(name)) m_old = old, m_had = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_had) setenv(m_name, m_old.c_str(), 1);
-    else unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
 
 pid_t Start(const std::string& home) {
   std::string exe = VELDRIN_EXE;
@@ -77,7 +61,7 @@ void Stop(pid_t pid) {
 
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
   BKTempHome home;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
+  BKScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
   pid_t first = Start(home.Dir());
   ASSERT_GT(first, 0);
   // The socket appears once the first window is on screen.
@@ -94,7 +78,7 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
 
 TEST(SingleInstance, LockWithoutWindowEndsSilently) {
   BKTempHome home;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
+  BKScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
   wxSingleInstanceChecker lock;
   ASSERT_TRUE(lock.Create(wxString::FromUTF8(BKInstanceLink::InstanceName()),
                           wxString::FromUTF8(home.Dir())));

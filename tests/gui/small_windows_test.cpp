@@ -2,8 +2,6 @@
 // icons. No browser, mail program or editor is started: the launchers are
 // replaced, or find nothing to start.
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -83,21 +81,18 @@ TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
 
 // The real launcher with no xdg-open on the PATH: nothing starts and ShowLog says so.
 TEST(ShowLog, RealLauncherWithoutViewerReportsFailure) {
-  const char* oldPath = getenv("PATH");
-  std::string saved = oldPath ? oldPath : "";
   std::string empty = (std::filesystem::temp_directory_path() / "veldrin-no-bin").string();
   std::filesystem::create_directories(empty);
-  setenv("PATH", empty.c_str(), 1);
   BKPaths savedPaths = g_paths;
   g_paths.m_szLogPath = "/nonexistent/Log.txt";
   {
+    BKScopedEnv path("PATH", empty);
     BKMessageRecorder messages;
     ShowLog();
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});
   }
   g_paths = savedPaths;
-  setenv("PATH", saved.c_str(), 1);
   std::filesystem::remove(empty);
 }
 

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "gui/tree_fixture.h"
+#include "gui/main_window_fixture.h"
 
 namespace {
 
 const char* const kBadName = ":/,;*?\"<>|\\はﾌｫﾙﾀﾞ名に使用できません";
 
-class TreeRenameMoveTest : public BKTreeFixture {
+class TreeRenameMoveTest : public BKMainWindowFixture {
  protected:
   // The end of a label edit as the tree control reports it; true when accepted.
   bool EndEdit(const wxTreeItemId& node, const std::string& label, bool cancelled = false) {

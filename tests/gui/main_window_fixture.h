@@ -1,31 +1,47 @@
 #pragma once
-// A main window over a temporary collection, with helpers to find tree nodes
-// by their texts and to see the whole tree and the whole disk as path lists.
+// A main window over a temporary collection, driven the way the menus drive
+// it, with helpers to find tree nodes by their texts, read the list's rows and
+// see the whole tree and the whole disk as path lists.
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "app/gui/command_ids.h"
 #include "app/gui/main_frame.h"
 #include "app/message.h"
 #include "gui/gui_test_support.h"
+#include "store/item.h"
 #include "support/temp_home.h"
+#include "views/list_view.h"
 #include "views/tree_view.h"
 
-class BKTreeFixture : public ::testing::Test {
+class BKMainWindowFixture : public ::testing::Test {
  protected:
   void TearDown() override {
     delete m_pFrame;
     BKGuiTest::Pump();
     BKGuiTest::ModalHandler() = nullptr;
+    g_appState.m_bSearchedSinceStart = 0;
   }
 
   void MakeFolders(std::initializer_list<const char*> rels) {
     for (const char* rel : rels) m_home.MakeDir(std::string("Data/BookMark/") + rel);
+  }
+  void WriteItem(const std::string& folderRel, const std::string& title, const std::string& url,
+                 int target = 1, BKDateTime update = {}) {
+    BKItem item;
+    item.m_strTitle = title;
+    item.m_strURL = url;
+    item.m_bSearchTaisyo = target;
+    item.m_stLastUpdate = update;
+    ASSERT_TRUE(m_doc.WriteItem(folderRel + "\\" + title, item));
   }
   void Open() {
     m_pFrame = new CMainFrame;
@@ -33,20 +49,21 @@ class BKTreeFixture : public ::testing::Test {
     BKGuiTest::Pump();
   }
   CFriendTreeView* Tree() { return m_pFrame->GetTreeView(); }
+  CFriendListView* List() { return m_pFrame->GetListView(); }
 
+  wxTreeItemId Child(const wxTreeItemId& parent, const std::string& name) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
+         c = Tree()->GetNextChild(parent, cookie))
+      if (Tree()->GetItemText(c).utf8_string() == name) return c;
+    return wxTreeItemId();
+  }
   // The node reached from the root by the names in `path` ("A/B"; "" is the root).
   wxTreeItemId Node(const std::string& path) {
     wxTreeItemId node = Tree()->GetRootItem();
-    size_t start = 0;
-    while (node.IsOk() && start < path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string::npos) end = path.size();
-      std::string name = path.substr(start, end - start);
-      wxTreeItemIdValue cookie;
-      wxTreeItemId c = Tree()->GetFirstChild(node, cookie);
-      while (c.IsOk() && Tree()->GetItemText(c).utf8_string() != name)
-        c = Tree()->GetNextChild(node, cookie);
-      node = c;
+    for (size_t start = 0; node.IsOk() && start < path.size();) {
+      size_t end = std::min(path.find('/', start), path.size());
+      node = Child(node, path.substr(start, end - start));
       start = end + 1;
     }
     return node;
@@ -80,15 +97,37 @@ class BKTreeFixture : public ::testing::Test {
     Tree()->SelectItem(node);
     BKGuiTest::Pump();
   }
-  // Delivers a menu command the way the menu bar does: to the frame.
+  bool IsDir(const std::string& belowBookMark) {
+    return std::filesystem::is_directory(m_home.BookMark() + "/" + belowBookMark);
+  }
+
+  std::string Cell(long row, int col) { return List()->GetItemText(row, col).utf8_string(); }
+  int Image(long row) {
+    wxListItem info;
+    info.SetId(row);
+    info.SetMask(wxLIST_MASK_IMAGE);
+    List()->GetItem(info);
+    return info.GetImage();
+  }
+
+  // Delivers a menu command the way the menu bar does: to the frame, which routes it.
   void Command(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_pFrame);
     m_pFrame->ProcessWindowEvent(event);
     BKGuiTest::Pump();
   }
-  bool IsDir(const std::string& belowBookMark) {
-    return std::filesystem::is_directory(m_home.BookMark() + "/" + belowBookMark);
+  // Whether the menu would show the command enabled.
+  bool Enabled(int id) {
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(event);
+    return !event.GetSetEnabled() || event.GetEnabled();
+  }
+  void FocusPane(wxWindow* pane) {
+    // F6 is the user's way; the frame tracks which pane is active.
+    for (int i = 0; i < 2 && m_pFrame->GetActivePane() != pane; ++i) Command(ID_NEXT_PANE);
+    ASSERT_EQ(m_pFrame->GetActivePane(), pane);
   }
 
   BKTempHome m_home;
