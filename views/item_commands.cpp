@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "app/message.h"
-#include "store/datetime.h"
-#include "store/folder_info_text.h"
 #include "store/item_rename.h"
 #include "views/item_prop_dlg.h"
 #include "views/list_view.h"
@@ -152,19 +150,11 @@ void CFriendListView::OnItemProperty(wxCommandEvent&) {
   if (!m_doc.ReadItem(path, item)) BKMessageBox(path + "が取得できませんでした");
 
   CItemPropDlg dlg(wxGetTopLevelParent(this));
-  dlg.m_strURL = item.m_strURL;
-  dlg.m_strTitle = item.m_strTitle;
-  dlg.m_strComment = item.m_strComment;
-  dlg.m_strError = item.m_strSearchedStatus;
-  FormatStoredTime(item.m_stLastUpdate, dlg.m_strUpdate);
+  dlg.SetItem(item);
   time_t created = 0;
   std::string fullPath;
   uint32_t size = 0;
-  if (m_doc.GetItemFileInfo(path, created, fullPath, size)) {
-    dlg.m_strCreated = BKFormatLocalTime(created, false);
-    dlg.m_strLocation = fullPath;
-    dlg.m_strSize = BKFormatByteSize(size);
-  }
+  if (m_doc.GetItemFileInfo(path, created, fullPath, size)) dlg.SetFileInfo(created, fullPath, size);
   if (dlg.ShowModal() != wxID_OK) return;
 
   BKItem edits;

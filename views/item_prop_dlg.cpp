@@ -8,6 +8,8 @@
 #include "app/gui/dialog_layout.h"
 #include "app/gui/text_validator.h"
 #include "app/gui/ui_font.h"
+#include "store/datetime.h"
+#include "store/folder_info_text.h"
 #include "store/item.h"
 
 CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
@@ -40,6 +42,21 @@ CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
 void CItemPropDlg::OnTitleChange(wxCommandEvent&) {
   TransferDataFromWindow();
   FindWindow(wxID_OK)->Enable(!m_strTitle.empty());
+}
+
+void CItemPropDlg::SetItem(const BKItem& item) {
+  m_strURL = item.m_strURL;
+  m_strTitle = item.m_strTitle;
+  m_strComment = item.m_strComment;
+  m_strError = item.m_strSearchedStatus;
+  m_strUpdate.clear();
+  FormatStoredTime(item.m_stLastUpdate, m_strUpdate);
+}
+
+void CItemPropDlg::SetFileInfo(time_t created, const std::string& fullPath, uint32_t nBytes) {
+  m_strCreated = BKFormatLocalTime(created, false);
+  m_strLocation = fullPath;
+  m_strSize = BKFormatByteSize(nBytes);
 }
 
 void CItemPropDlg::GetEdits(BKItem& item) const {

@@ -1,6 +1,8 @@
 #pragma once
 // Shows an item's properties; title, URL and comment can be edited.
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include <wx/dialog.h>
@@ -32,6 +34,10 @@ class CItemPropDlg : public wxDialog {
   std::string m_strSize;      // "<n>バイト"
   std::string m_strError;     // the last survey's error text
 
+  // Fills URL, title, comment, update time and error text from the record.
+  void SetItem(const BKItem& item);
+  // Fills creation time, location and size from the facts of the item file.
+  void SetFileInfo(time_t created, const std::string& fullPath, uint32_t nBytes);
   // Copies title, URL and comment into the record; nothing else changes.
   void GetEdits(BKItem& item) const;
 

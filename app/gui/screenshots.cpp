@@ -16,7 +16,6 @@
 #include "app/gui/about_dlg.h"
 #include "app/gui/main_frame.h"
 #include "app/message.h"
-#include "store/datetime.h"
 #include "survey/gui/credentials_dlg.h"
 #include "survey/gui/progress_dlg.h"
 #include "views/folder_prop_dlg.h"
@@ -171,23 +170,13 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
     CItemPropDlg dlg(frame);
     BKItemList items;
     if (frame->GetDocument().ReadFolderItems(path, items) && !items.empty()) {
-      const BKItem& item = items.front();
-      dlg.m_strTitle = item.m_strTitle;
-      dlg.m_strURL = item.m_strURL;
-      dlg.m_strComment = item.m_strComment;
-      dlg.m_strError = item.m_strSearchedStatus;
-      FormatStoredTime(item.m_stLastUpdate, dlg.m_strUpdate);
+      dlg.SetItem(items.front());
       time_t created = 0;
+      std::string fullPath;
       uint32_t size = 0;
-      if (frame->GetDocument().GetItemFileInfo(path + "\\" + item.m_strTitle, created,
-                                               dlg.m_strLocation, size)) {
-        char text[32];
-        struct tm local;
-        localtime_r(&created, &local);
-        strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
-        dlg.m_strCreated = text;
-        dlg.m_strSize = std::to_string(size) + "バイト";
-      }
+      if (frame->GetDocument().GetItemFileInfo(path + "\\" + items.front().m_strTitle, created,
+                                               fullPath, size))
+        dlg.SetFileInfo(created, fullPath, size);
     }
     SaveDialog(dlg, dir, L"item_properties");
   }
