@@ -10,6 +10,7 @@
 
 #include "app/message.h"
 #include "app/settings.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -17,34 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    const char* old = getenv(name);
-    m_bHad = old != nullptr;
-    if (m_bHad) m_strOld = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_bHad) setenv(m_name, m_strOld.c_str(), 1);
-    else unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::string m_strOld;
-  bool m_bHad = false;
-};
-
 class PathsTest : public ::testing::Test {
  protected:
   std::string Base() const { return fs::canonical(m_home.Dir()).string(); }
 
   BKTempHome m_home;
   BKMessageRecorder m_messages;
-  ScopedEnv m_noEnvHome{"VELDRIN_HOME", nullptr};
+  BKScopedEnv m_noEnvHome{"VELDRIN_HOME", nullptr};
 };
 
 TEST_F(PathsTest, ComposesFromTheHomeDirectory) {
@@ -60,7 +40,7 @@ TEST_F(PathsTest, ComposesFromTheHomeDirectory) {
 }
 
 TEST_F(PathsTest, HomeArgumentBeforeEnvironment) {
-  ScopedEnv env("VELDRIN_HOME", (Base() + "/fromenv").c_str());
+  BKScopedEnv env("VELDRIN_HOME", Base() + "/fromenv");
   BKPaths paths;
   ASSERT_TRUE(paths.Build());
   EXPECT_EQ(paths.m_szAppDir, Base() + "/fromenv/");

@@ -6,31 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    const char* old = getenv(name);
-    m_bHad = old != nullptr;
-    if (m_bHad) m_strOld = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_bHad) setenv(m_name, m_strOld.c_str(), 1);
-    else unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::string m_strOld;
-  bool m_bHad = false;
-};
 
 class FavoritesCopyTest : public ::testing::Test {
  protected:
@@ -77,8 +58,8 @@ TEST_F(FavoritesCopyTest, LinksAreCopiedAsLinksAndCopiesIntoItselfRefused) {
 
 TEST(FavoritesLocate, WinePrefixFavoritesOfTheUserFirst) {
   BKTempHome home;
-  ScopedEnv prefix("WINEPREFIX", home.Dir() + "/wine");
-  ScopedEnv user("USER", "hana");
+  BKScopedEnv prefix("WINEPREFIX", home.Dir() + "/wine");
+  BKScopedEnv user("USER", "hana");
   EXPECT_EQ(BKFavoritesCopy::LocateFavorites(), "");
   home.MakeDir("wine/drive_c/users/Public");
   home.MakeDir("wine/drive_c/users/other/Favorites");

@@ -15,6 +15,7 @@
 #include "store/file_error.h"
 #include "store/item.h"
 #include "store/text_file.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -381,9 +382,7 @@ TEST_F(NetscapeImport, UnreadableFileCreatesNothing) {
 
 TEST(BookmarkFileLocator, FindsTheUsualPlaces) {
   BKTempHome home;
-  const char* oldHome = getenv("HOME");
-  const std::string saved = oldHome ? oldHome : "";
-  setenv("HOME", home.Dir().c_str(), 1);
+  BKScopedEnv homeEnv("HOME", home.Dir());
   std::string path;
 
   EXPECT_FALSE(BKNetscapeImporter::FindBookmarkFile(path));
@@ -403,9 +402,6 @@ TEST(BookmarkFileLocator, FindsTheUsualPlaces) {
   home.WriteFile(".netscape/bookmarks.html", "x");
   ASSERT_TRUE(BKNetscapeImporter::FindBookmarkFile(path));
   EXPECT_EQ(path, home.Dir() + "/.netscape/bookmarks.html");
-
-  if (oldHome) setenv("HOME", saved.c_str(), 1);
-  else unsetenv("HOME");
 }
 
 }  // namespace

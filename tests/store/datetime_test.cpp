@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/date_time.h"
+
 namespace {
 
 class DateTimeTest : public ::testing::Test {
@@ -16,17 +18,6 @@ class DateTimeTest : public ::testing::Test {
     tzset();
   }
 };
-
-BKDateTime Make(int y, int mo, int d, int h, int mi, int s) {
-  BKDateTime t;
-  t.wYear = static_cast<uint16_t>(y);
-  t.wMonth = static_cast<uint16_t>(mo);
-  t.wDay = static_cast<uint16_t>(d);
-  t.wHour = static_cast<uint16_t>(h);
-  t.wMinute = static_cast<uint16_t>(mi);
-  t.wSecond = static_cast<uint16_t>(s);
-  return t;
-}
 
 std::string Show(const BKDateTime& t) {
   char buf[64];
@@ -42,32 +33,32 @@ TEST_F(DateTimeTest, ParseServerTime) {
     BKDateTime expected;
   };
   const Case cases[] = {
-      {"Wed, 15 Nov 1995 06:25:24 GMT", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Sunday, 06-Nov-94 08:49:37 GMT", true, Make(1994, 11, 6, 17, 49, 37)},
-      {"Fri, 31 Dec 1999 23:00:00 GMT", true, Make(2000, 1, 1, 8, 0, 0)},
-      {"Mon, 28 Feb 2000 20:00:00 GMT", true, Make(2000, 2, 29, 5, 0, 0)},
-      {"Tue, 29 Feb 2000 20:00:00 GMT", true, Make(2000, 3, 1, 5, 0, 0)},
-      {"Sat, 28 Feb 1998 20:00:00 GMT", true, Make(1998, 3, 1, 5, 0, 0)},
-      {"Wed, 30 Nov 1995 20:00:00 GMT", true, Make(1995, 12, 1, 5, 0, 0)},
+      {"Wed, 15 Nov 1995 06:25:24 GMT", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Sunday, 06-Nov-94 08:49:37 GMT", true, BKTime(1994, 11, 6, 17, 49, 37)},
+      {"Fri, 31 Dec 1999 23:00:00 GMT", true, BKTime(2000, 1, 1, 8, 0, 0)},
+      {"Mon, 28 Feb 2000 20:00:00 GMT", true, BKTime(2000, 2, 29, 5, 0, 0)},
+      {"Tue, 29 Feb 2000 20:00:00 GMT", true, BKTime(2000, 3, 1, 5, 0, 0)},
+      {"Sat, 28 Feb 1998 20:00:00 GMT", true, BKTime(1998, 3, 1, 5, 0, 0)},
+      {"Wed, 30 Nov 1995 20:00:00 GMT", true, BKTime(1995, 12, 1, 5, 0, 0)},
       // Zones that already mean Japan time; letter case counts.
-      {"Wed, 15 Nov 1995 06:25:24 JST", true, Make(1995, 11, 15, 6, 25, 24)},
-      {"Wed, 15 Nov 1995 06:25:24 +09", true, Make(1995, 11, 15, 6, 25, 24)},
-      {"Wed, 15 Nov 1995 06:25:24:Ja", true, Make(1995, 11, 15, 6, 25, 24)},
-      {"Wed, 15 Nov 1995 06:25:24 jst", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Wed, 15 Nov 1995 06:25:24 +0900", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Wed, 15 Nov 1995 06:25:24", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Wed, 15 nov 1995 06:25:24 GMT", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Wed, 15 NOV 1995 06:25:24 GMT", true, Make(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24 JST", true, BKTime(1995, 11, 15, 6, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24 +09", true, BKTime(1995, 11, 15, 6, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24:Ja", true, BKTime(1995, 11, 15, 6, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24 jst", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24 +0900", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15 Nov 1995 06:25:24", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15 nov 1995 06:25:24 GMT", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15 NOV 1995 06:25:24 GMT", true, BKTime(1995, 11, 15, 15, 25, 24)},
       {"Wed, 15 November 1995 06:25:24 GMT", false, {}},
       {"15 Nov 1995 06:25:24 GMT", false, {}},
       {"Sun Nov  6 08:49:37 1994", false, {}},
       {"Wed, 15 Nov 1995 06:25 GMT", false, {}},
       {"Wed, 15 Nov 1995 06 25:24 GMT", false, {}},
-      {"Wed, 15-Nov-95 06:25:24 GMT", true, Make(1995, 11, 15, 15, 25, 24)},
-      {"Wed, 15-Nov-70 06:25:24 GMT", true, Make(2070, 11, 15, 15, 25, 24)},
-      {"Wed, 15-Nov-71 06:25:24 GMT", true, Make(1971, 11, 15, 15, 25, 24)},
-      {"Wed, 15-Nov-00 06:25:24 GMT", true, Make(2000, 11, 15, 15, 25, 24)},
-      {"Wed, 15 Nov 1995 30:00:00 GMT", true, Make(1995, 11, 16, 15, 0, 0)},
+      {"Wed, 15-Nov-95 06:25:24 GMT", true, BKTime(1995, 11, 15, 15, 25, 24)},
+      {"Wed, 15-Nov-70 06:25:24 GMT", true, BKTime(2070, 11, 15, 15, 25, 24)},
+      {"Wed, 15-Nov-71 06:25:24 GMT", true, BKTime(1971, 11, 15, 15, 25, 24)},
+      {"Wed, 15-Nov-00 06:25:24 GMT", true, BKTime(2000, 11, 15, 15, 25, 24)},
+      {"Wed, 15 Nov 1995 30:00:00 GMT", true, BKTime(1995, 11, 16, 15, 0, 0)},
       {"Wed, 15 Nov 1995 40:00:00 GMT", false, {}},
       {"Wed, 31 Nov 1995 01:00:00 GMT", false, {}},
       {"Wed, 29 Feb 1995 01:00:00 GMT", false, {}},
@@ -78,7 +69,7 @@ TEST_F(DateTimeTest, ParseServerTime) {
       {"", false, {}},
   };
   for (const Case& c : cases) {
-    BKDateTime t = Make(1, 2, 3, 4, 5, 6);
+    BKDateTime t = BKTime(1, 2, 3, 4, 5, 6);
     bool ok = ParseServerTime(c.input, t);
     EXPECT_EQ(ok, c.ok) << c.input;
     if (c.ok && ok) {
@@ -92,11 +83,11 @@ TEST_F(DateTimeTest, ParseServerTimeReadsOnly255Characters) {
   BKDateTime t;
   // Everything after the cut (here the zone text) is never seen.
   ASSERT_TRUE(ParseServerTime("Wed, 15 Nov 1995 06:25:24 " + pad + "JST", t));
-  EXPECT_EQ(Show(t), Show(Make(1995, 11, 15, 15, 25, 24)));
+  EXPECT_EQ(Show(t), Show(BKTime(1995, 11, 15, 15, 25, 24)));
   // Cut inside the seconds: "3456" would be refused, the "3" left is fine.
   std::string longWeekday(239, 'x');
   ASSERT_TRUE(ParseServerTime(longWeekday + ", 1 Nov 95 1:2:3456", t));
-  EXPECT_EQ(Show(t), Show(Make(1995, 11, 1, 10, 2, 3)));
+  EXPECT_EQ(Show(t), Show(BKTime(1995, 11, 1, 10, 2, 3)));
 }
 
 TEST_F(DateTimeTest, ParseStoredTime) {
@@ -106,18 +97,18 @@ TEST_F(DateTimeTest, ParseStoredTime) {
     BKDateTime expected;
   };
   const Case cases[] = {
-      {"2000/03/28 02:31:34", true, Make(2000, 3, 28, 2, 31, 34)},
-      {"2000/3/8 2:3:4", true, Make(2000, 3, 8, 2, 3, 4)},
-      {"2000/03/28 02:31:345", true, Make(2000, 3, 28, 2, 31, 34)},
-      {"2000/3/8 2:3: 4", true, Make(2000, 3, 8, 2, 3, 4)},
-      {"2000/03/ 8 02:03:04", true, Make(2000, 3, 0, 8, 3, 4)},  // the blank ends the day
-      {"2000/13/40 25:61:99", true, Make(2000, 13, 40, 25, 61, 99)},  // no range check
-      {"2000/03/28", false, Make(2000, 3, 0, 0, 0, 0)},
-      {"2000/03/28 02", false, Make(2000, 3, 28, 0, 0, 0)},
+      {"2000/03/28 02:31:34", true, BKTime(2000, 3, 28, 2, 31, 34)},
+      {"2000/3/8 2:3:4", true, BKTime(2000, 3, 8, 2, 3, 4)},
+      {"2000/03/28 02:31:345", true, BKTime(2000, 3, 28, 2, 31, 34)},
+      {"2000/3/8 2:3: 4", true, BKTime(2000, 3, 8, 2, 3, 4)},
+      {"2000/03/ 8 02:03:04", true, BKTime(2000, 3, 0, 8, 3, 4)},  // the blank ends the day
+      {"2000/13/40 25:61:99", true, BKTime(2000, 13, 40, 25, 61, 99)},  // no range check
+      {"2000/03/28", false, BKTime(2000, 3, 0, 0, 0, 0)},
+      {"2000/03/28 02", false, BKTime(2000, 3, 28, 0, 0, 0)},
       {"", false, {}},
   };
   for (const Case& c : cases) {
-    BKDateTime t = Make(9, 9, 9, 9, 9, 9);
+    BKDateTime t = BKTime(9, 9, 9, 9, 9, 9);
     EXPECT_EQ(ParseStoredTime(c.input, t), c.ok) << c.input;
     EXPECT_EQ(Show(t), Show(c.expected)) << c.input;
   }
@@ -131,16 +122,16 @@ TEST_F(DateTimeTest, FormatStoredTime) {
   };
   const Case cases[] = {
       {{}, false, ""},
-      {Make(2000, 3, 8, 2, 3, 4), true, "2000/03/08 02:03:04"},
-      {Make(2000, 4, 31, 10, 0, 0), true, "2000/05/01 10:00:00"},
-      {Make(2000, 3, 8, 24, 0, 0), true, "2000/03/09 00:00:00"},
-      {Make(2000, 13, 1, 0, 0, 0), true, "2001/01/01 00:00:00"},
-      {Make(2000, 3, 8, 2, 3, 60), true, "2000/03/08 02:04:00"},
-      {Make(1899, 5, 5, 5, 5, 5), true, "1970/01/01 09:00:00"},
-      {Make(1950, 1, 1, 0, 0, 0), true, ""},
-      {Make(1970, 1, 1, 8, 59, 59), true, ""},  // one second before 1970 UTC
-      {Make(1970, 1, 1, 9, 0, 0), true, "1970/01/01 09:00:00"},
-      {Make(2100, 12, 31, 23, 59, 59), true, "2100/12/31 23:59:59"},  // past 2038
+      {BKTime(2000, 3, 8, 2, 3, 4), true, "2000/03/08 02:03:04"},
+      {BKTime(2000, 4, 31, 10, 0, 0), true, "2000/05/01 10:00:00"},
+      {BKTime(2000, 3, 8, 24, 0, 0), true, "2000/03/09 00:00:00"},
+      {BKTime(2000, 13, 1, 0, 0, 0), true, "2001/01/01 00:00:00"},
+      {BKTime(2000, 3, 8, 2, 3, 60), true, "2000/03/08 02:04:00"},
+      {BKTime(1899, 5, 5, 5, 5, 5), true, "1970/01/01 09:00:00"},
+      {BKTime(1950, 1, 1, 0, 0, 0), true, ""},
+      {BKTime(1970, 1, 1, 8, 59, 59), true, ""},  // one second before 1970 UTC
+      {BKTime(1970, 1, 1, 9, 0, 0), true, "1970/01/01 09:00:00"},
+      {BKTime(2100, 12, 31, 23, 59, 59), true, "2100/12/31 23:59:59"},  // past 2038
   };
   for (const Case& c : cases) {
     std::string text = "junk";
@@ -150,7 +141,7 @@ TEST_F(DateTimeTest, FormatStoredTime) {
 }
 
 TEST_F(DateTimeTest, FormatAndParseRoundTrip) {
-  BKDateTime t = Make(2023, 7, 9, 23, 59, 1), back;
+  BKDateTime t = BKTime(2023, 7, 9, 23, 59, 1), back;
   std::string text;
   ASSERT_TRUE(FormatStoredTime(t, text));
   ASSERT_TRUE(ParseStoredTime(text, back));
@@ -164,17 +155,17 @@ TEST_F(DateTimeTest, IsAtOrAfter) {
   };
   const BKDateTime empty;
   const Case cases[] = {
-      {Make(2000, 3, 8, 2, 3, 4), Make(2000, 3, 8, 2, 3, 4), true},
-      {Make(2000, 3, 8, 2, 3, 5), Make(2000, 3, 8, 2, 3, 4), true},
-      {Make(2000, 3, 8, 2, 3, 4), Make(2000, 3, 8, 2, 3, 5), false},
-      {empty, Make(2000, 3, 8, 2, 3, 4), false},
-      {Make(2000, 3, 8, 2, 3, 4), empty, true},
+      {BKTime(2000, 3, 8, 2, 3, 4), BKTime(2000, 3, 8, 2, 3, 4), true},
+      {BKTime(2000, 3, 8, 2, 3, 5), BKTime(2000, 3, 8, 2, 3, 4), true},
+      {BKTime(2000, 3, 8, 2, 3, 4), BKTime(2000, 3, 8, 2, 3, 5), false},
+      {empty, BKTime(2000, 3, 8, 2, 3, 4), false},
+      {BKTime(2000, 3, 8, 2, 3, 4), empty, true},
       {empty, empty, true},
-      {empty, Make(1950, 1, 1, 0, 0, 0), true},
-      {Make(1950, 1, 1, 0, 0, 0), empty, false},
-      {Make(1950, 1, 1, 0, 0, 0), Make(1960, 1, 1, 0, 0, 0), true},  // both -1
-      {Make(2000, 4, 31, 0, 0, 0), Make(2000, 5, 1, 0, 0, 0), true},  // normalised
-      {Make(2040, 1, 1, 0, 0, 0), Make(2037, 12, 31, 0, 0, 0), true},
+      {empty, BKTime(1950, 1, 1, 0, 0, 0), true},
+      {BKTime(1950, 1, 1, 0, 0, 0), empty, false},
+      {BKTime(1950, 1, 1, 0, 0, 0), BKTime(1960, 1, 1, 0, 0, 0), true},  // both -1
+      {BKTime(2000, 4, 31, 0, 0, 0), BKTime(2000, 5, 1, 0, 0, 0), true},  // normalised
+      {BKTime(2040, 1, 1, 0, 0, 0), BKTime(2037, 12, 31, 0, 0, 0), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsAtOrAfter(c.a, c.b), c.expected) << Show(c.a) << " vs " << Show(c.b);

@@ -13,22 +13,12 @@
 #include <string>
 
 #include "app/message.h"
+#include "support/date_time.h"
 #include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-BKDateTime Make(int y, int mo, int d, int h, int mi, int s) {
-  BKDateTime t;
-  t.wYear = static_cast<uint16_t>(y);
-  t.wMonth = static_cast<uint16_t>(mo);
-  t.wDay = static_cast<uint16_t>(d);
-  t.wHour = static_cast<uint16_t>(h);
-  t.wMinute = static_cast<uint16_t>(mi);
-  t.wSecond = static_cast<uint16_t>(s);
-  return t;
-}
 
 std::set<std::string> FolderEntries(const std::string& dir) {
   std::set<std::string> names;
@@ -66,7 +56,7 @@ class ItemTest : public ::testing::Test {
 TEST_F(ItemTest, WritesSixCp932LinesAndReadsThemBack) {
   BKItem item;
   item.m_strURL = "http://example.com/表?q=a\\b";
-  item.m_stLastUpdate = Make(2000, 5, 1, 21, 3, 9);
+  item.m_stLastUpdate = BKTime(2000, 5, 1, 21, 3, 9);
   item.m_strComment = "ｺﾒﾝﾄ 日本語";
   item.m_strSearchedStatus = "ｻｰﾊﾞｰが見つかりません";
   item.m_bSearchTaisyo = 0;
@@ -164,10 +154,10 @@ TEST_F(ItemTest, ReaderCases) {
        none},
       {"LF line ends", "[InternetShortcut]\nURL=u\nCOMMENT=c\n", true, "u", "c", 1, none},
       {"time", "[InternetShortcut]\r\nLAST_UPDATE=2000/03/08 02:03:04\r\n", true, "", "", 1,
-       Make(2000, 3, 8, 2, 3, 4)},
+       BKTime(2000, 3, 8, 2, 3, 4)},
       {"bad time ignored",
        "[InternetShortcut]\r\nLAST_UPDATE=2000/03/08 02:03:04\r\nLAST_UPDATE=yesterday\r\n", true,
-       "", "", 1, Make(2000, 3, 8, 2, 3, 4)},
+       "", "", 1, BKTime(2000, 3, 8, 2, 3, 4)},
       {"CP932 comment", "[InternetShortcut]\r\nCOMMENT=\x95\x5C\x8E\xA6\xB1\r\n", true, "",
        "表示ｱ", 1, none},
       {"invalid byte", "[InternetShortcut]\r\nCOMMENT=a\x80z\r\n", true, "",

@@ -3,35 +3,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/paths.h"
+#include "support/scoped_env.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-void SaveEnv(const char* name, std::string& old, bool& had) {
-  const char* v = getenv(name);
-  had = v != nullptr;
-  if (had) old = v;
-}
-void RestoreEnv(const char* name, const std::string& old, bool had) {
-  if (had) setenv(name, old.c_str(), 1);
-  else unsetenv(name);
-}
-}  // namespace
 
 BKTempHome::BKTempHome() {
   std::string tmpl = (fs::temp_directory_path() / "veldrin-test-XXXXXX").string();
   char* made = mkdtemp(tmpl.data());
   if (!made) throw std::runtime_error("mkdtemp failed");
   m_strDir = made;
-  SaveEnv("XDG_CONFIG_HOME", m_strOldConfig, m_bHadConfig);
-  SaveEnv("XDG_DATA_HOME", m_strOldData, m_bHadData);
-  setenv("XDG_CONFIG_HOME", (m_strDir + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (m_strDir + "/share").c_str(), 1);
+  m_pConfigEnv = std::make_unique<BKScopedEnv>("XDG_CONFIG_HOME", m_strDir + "/config");
+  m_pDataEnv = std::make_unique<BKScopedEnv>("XDG_DATA_HOME", m_strDir + "/share");
   fs::create_directories(m_strDir + "/Data/BookMark");
   g_paths = BKPaths{};
   if (!g_paths.Build(m_strDir)) throw std::runtime_error("BKPaths::Build failed");
@@ -45,8 +33,6 @@ BKTempHome::~BKTempHome() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(m_strDir, ec);
-  RestoreEnv("XDG_CONFIG_HOME", m_strOldConfig, m_bHadConfig);
-  RestoreEnv("XDG_DATA_HOME", m_strOldData, m_bHadData);
   g_paths = BKPaths{};
 }
 
@@ -67,3 +53,11 @@ std::string BKTempHome::ReadFile(const std::string& relative) const {
 void BKTempHome::MakeDir(const std::string& relative) const {
   fs::create_directories(fs::path(m_strDir) / relative);
 }
+
+std::string BKTempHome::Folder(const std::string& rel) const {
+  std::string native = rel;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return m_strDir + "/Data/" + native;
+}
+
+void BKTempHome::MakeFolder(const std::string& rel) const { fs::create_directories(Folder(rel)); }

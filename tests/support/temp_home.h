@@ -2,7 +2,10 @@
 // A temporary program directory for one test: Data/BookMark created, g_paths
 // pointed at it, XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
 
+#include <memory>
 #include <string>
+
+class BKScopedEnv;
 
 class BKTempHome {
  public:
@@ -17,9 +20,11 @@ class BKTempHome {
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
   void MakeDir(const std::string& relative) const;
+  // Native full path of a store folder: "BookMark\A" → Dir()/Data/BookMark/A.
+  std::string Folder(const std::string& rel) const;
+  void MakeFolder(const std::string& rel) const;
 
  private:
   std::string m_strDir;
-  std::string m_strOldConfig, m_strOldData;
-  bool m_bHadConfig = false, m_bHadData = false;
+  std::unique_ptr<BKScopedEnv> m_pConfigEnv, m_pDataEnv;
 };

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "store/doc.h"
 #include "store/text_file.h"
+#include "support/date_time.h"
 #include "support/http_server.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
@@ -34,12 +35,6 @@ Server::Reply Answer(const Server::Request& request) {
   return Server::Reply{Server::Response("404 Not Found")};
 }
 
-BKDateTime Time(uint16_t y, uint16_t mo, uint16_t d, uint16_t h, uint16_t mi, uint16_t s) {
-  BKDateTime t;
-  t.wYear = y, t.wMonth = mo, t.wDay = d, t.wHour = h, t.wMinute = mi, t.wSecond = s;
-  return t;
-}
-
 class SurveyRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +47,7 @@ class SurveyRunTest : public ::testing::Test {
   void AddItem(const std::string& folder, const std::string& title, const std::string& path,
                bool target = true, const std::string& status = "",
                BKDateTime updated = BKDateTime{}) {
-    m_home.MakeDir("Data/" + Native(folder));
+    m_home.MakeFolder(folder);
     BKItem item;
     item.m_strTitle = title;
     item.m_strURL = m_server.Url(path);
@@ -71,11 +66,7 @@ class SurveyRunTest : public ::testing::Test {
     return fs::last_write_time(File(folder, title)) == kOld;
   }
   std::string File(const std::string& folder, const std::string& title) const {
-    return m_home.Dir() + "/Data/" + Native(folder) + "/" + title + ".url";
-  }
-  static std::string Native(std::string rel) {
-    for (char& c : rel) if (c == '\\') c = '/';
-    return rel;
+    return m_home.Folder(folder) + "/" + title + ".url";
   }
   static std::string LastSearch() {
     std::string value;
@@ -100,7 +91,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   g_paths.m_strLastSearch = "1990/01/01 00:00:00";
   AddItem("BookMark", "fine", "/ok", true, "要求エラー");
   AddItem("BookMark", "skipped", "/ok", false);
-  AddItem("BookMark\\Sub", "gone", "/gone", true, "", Time(1999, 1, 2, 3, 4, 5));
+  AddItem("BookMark\\Sub", "gone", "/gone", true, "", BKTime(1999, 1, 2, 3, 4, 5));
   std::vector<std::string> folders;
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
   BKDateTime before = BKNow();
@@ -113,10 +104,10 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   EXPECT_EQ(result.m_nErrors, 1);
 
   BKItem fine = Read("BookMark", "fine");
-  EXPECT_EQ(fine.m_stLastUpdate, Time(1995, 11, 15, 15, 25, 24));
+  EXPECT_EQ(fine.m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   EXPECT_EQ(fine.m_strSearchedStatus, "");
   BKItem gone = Read("BookMark\\Sub", "gone");
-  EXPECT_EQ(gone.m_stLastUpdate, Time(1999, 1, 2, 3, 4, 5));
+  EXPECT_EQ(gone.m_stLastUpdate, BKTime(1999, 1, 2, 3, 4, 5));
   EXPECT_EQ(gone.m_strSearchedStatus, "要求された URL が見つかりません。");
   EXPECT_TRUE(Untouched("BookMark", "skipped"));
   EXPECT_EQ(m_server.Requests().size(), 2u);
@@ -136,7 +127,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
 TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   g_paths.m_strLastSearch = "2000/01/01 00:00:00";
   AddItem("BookMark", "1", "/ok");
-  AddItem("BookMark", "2", "/nodate", true, "old error", Time(2001, 2, 3, 4, 5, 6));
+  AddItem("BookMark", "2", "/nodate", true, "old error", BKTime(2001, 2, 3, 4, 5, 6));
   AddItem("BookMark", "3", "/new");
   AddItem("BookMark", "4", "/ok");
   AddItem("BookMark", "5", "/ok");
@@ -147,13 +138,13 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
   EXPECT_EQ(result.m_nSurveyed, 3);
   EXPECT_EQ(result.m_nUpdated, 1);  // only 2021 is after the last survey
-  EXPECT_EQ(Read("BookMark", "1").m_stLastUpdate, Time(1995, 11, 15, 15, 25, 24));
+  EXPECT_EQ(Read("BookMark", "1").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   // An unreadable date leaves time and status as they were; the file is still written.
   BKItem second = Read("BookMark", "2");
-  EXPECT_EQ(second.m_stLastUpdate, Time(2001, 2, 3, 4, 5, 6));
+  EXPECT_EQ(second.m_stLastUpdate, BKTime(2001, 2, 3, 4, 5, 6));
   EXPECT_EQ(second.m_strSearchedStatus, "old error");
   EXPECT_FALSE(Untouched("BookMark", "2"));
-  EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, Time(2021, 1, 1, 9, 0, 0));
+  EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
   EXPECT_TRUE(Untouched("BookMark", "4"));
   EXPECT_TRUE(Untouched("BookMark", "5"));
   EXPECT_EQ(Probes("/ok"), 1);
@@ -203,7 +194,7 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
   EXPECT_EQ(texts[2], "Itemの作成に失敗しました");
   EXPECT_EQ(m_messages.Entries()[2].icon, BKIcon::exclamation);
   EXPECT_TRUE(Untouched("BookMark", "a"));
-  EXPECT_EQ(Read("BookMark", "b").m_stLastUpdate, Time(2021, 1, 1, 9, 0, 0));
+  EXPECT_EQ(Read("BookMark", "b").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
   EXPECT_FALSE(LastSearch().empty());
 }
 
