@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,39 +6,14 @@
 
 #include "store/doc.h"
 #include "support/temp_home.h"
+#include "support/veldrin_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BKRunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs the built program with the arguments (no shell), its output caught in files.
 BKRunResult Veldrin(const BKTempHome& home, const std::vector<std::string>& args) {
-  const std::string outPath = home.Dir() + "/stdout", errPath = home.Dir() + "/stderr";
-  std::vector<char*> argv{const_cast<char*>(VELDRIN_EXE)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    unsetenv("VELDRIN_HOME");
-    execv(VELDRIN_EXE, argv.data());
-    _exit(127);
-  }
-  BKRunResult run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = home.ReadFile("stdout");
-  run.err = home.ReadFile("stderr");
-  return run;
+  return BKVeldrinProcess(home, args).Wait();
 }
 
 class CliTest : public ::testing::Test {

@@ -1,10 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -15,58 +11,11 @@
 #include "store/doc.h"
 #include "support/http_server.h"
 #include "support/temp_home.h"
-
-extern char** environ;
+#include "support/veldrin_process.h"
 
 namespace {
 
 using Server = BKTestHttpServer;
-
-struct BKRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// Starts the built program (no shell) with standard input from /dev/null and
-// its output caught in files of the home.
-class BKVeldrinProcess {
- public:
-  // prefix: a program that starts ours, e.g. {"unshare", "-n"}.
-  BKVeldrinProcess(const BKTempHome& home, const std::vector<std::string>& args,
-                   std::vector<std::string> prefix = {})
-      : m_home(home) {
-    std::vector<std::string> all = std::move(prefix);
-    for (const char* a : {VELDRIN_EXE, "--home"}) all.emplace_back(a);
-    all.push_back(home.Dir());
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (home.Dir() + "/stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (home.Dir() + "/stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_EQ(posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  pid_t Pid() const { return m_pid; }
-  BKRun Wait() {
-    BKRun run;
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = m_home.ReadFile("stdout");
-    run.err = m_home.ReadFile("stderr");
-    return run;
-  }
-
- private:
-  const BKTempHome& m_home;
-  pid_t m_pid = -1;
-};
 
 Server::Reply Answer(const Server::Request& request) {
   const std::string line = request.Line();
@@ -82,18 +31,23 @@ Server::Reply Answer(const Server::Request& request) {
 class SurveyCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"VELDRIN_HOME", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
     m_server.SetHandler(Answer);
   }
   void AddItem(const std::string& folder, const std::string& title, const std::string& path) {
-    std::string native = folder;
-    for (char& c : native) if (c == '\\') c = '/';
-    m_home.MakeDir("Data/" + native);
+    m_home.MakeFolder(folder);
     BKItem item;
     item.m_strURL = m_server.Url(path);
     ASSERT_TRUE(m_doc.WriteItem(folder + "\\" + title, item));
   }
-  BKRun Run(const std::vector<std::string>& args) { return BKVeldrinProcess(m_home, args).Wait(); }
+  std::vector<std::string> InHome(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{"--home", m_home.Dir()};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+  BKRunResult Run(const std::vector<std::string>& args) {
+    return BKVeldrinProcess(m_home, InHome(args)).Wait();
+  }
   std::vector<std::string> Paths() const {
     std::vector<std::string> paths;
     for (const auto& r : m_server.Requests()) paths.push_back(r.Line());
@@ -115,7 +69,7 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   AddItem("BookMark\\Sub", "gone", "/gone");
   AddItem("BookMark\\Sub", "private", "/private");
 
-  BKRun run = Run({"survey"});
+  BKRunResult run = Run({"survey"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n");
   // Not a terminal: one plain line per surveyed item.
@@ -124,7 +78,7 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_FALSE(LastSearch().empty());
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
 
-  BKRun items = Run({"items", "BookMark"});
+  BKRunResult items = Run({"items", "BookMark"});
   EXPECT_NE(items.out.find("fine\t1\t1995/11/15 15:25:24\t"), std::string::npos) << items.out;
   items = Run({"items", "BookMark/Sub"});
   EXPECT_NE(items.out.find("要求された URL が見つかりません。"), std::string::npos) << items.out;
@@ -136,7 +90,7 @@ TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
   AddItem("BookMark", "top", "/ok");
   AddItem("BookMark\\Sub", "below", "/ok");
 
-  BKRun run = Run({"survey", "BookMark\\Sub"});
+  BKRunResult run = Run({"survey", "BookMark\\Sub"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Paths(), std::vector<std::string>{"HEAD /ok HTTP/1.1"});
   EXPECT_EQ(run.out, "Surveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
@@ -159,12 +113,12 @@ TEST_F(SurveyCliTest, CtrlCStopsAfterTheItemInHand) {
     return Server::Reply{Server::Response("200 OK", {"Last-Modified: Fri, 01 Jan 2021 00:00:00 GMT"})};
   });
 
-  BKVeldrinProcess process(m_home, {"survey"});
+  BKVeldrinProcess process(m_home, InHome({"survey"}));
   ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
   kill(process.Pid(), SIGINT);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   release.set_value();
-  BKRun run = process.Wait();
+  BKRunResult run = process.Wait();
 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -184,7 +138,7 @@ TEST_F(SurveyCliTest, UnresolvableHostFailsWhenTheRequestIsSent) {
   item.m_strURL = "http://unresolvable.invalid/page.html";
   ASSERT_TRUE(m_doc.WriteItem("BookMark\\nowhere", item));
 
-  BKRun run = BKVeldrinProcess(m_home, {"survey"}, {"unshare", "-n"}).Wait();
+  BKRunResult run = BKVeldrinProcess(m_home, InHome({"survey"}), {"unshare", "-n"}).Wait();
   EXPECT_EQ(run.status, 0) << run.err;
   BKItem after;
   ASSERT_TRUE(m_doc.ReadItem("BookMark\\nowhere", after));
