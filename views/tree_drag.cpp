@@ -49,12 +49,8 @@ bool CFriendTreeView::DropFolder(const wxTreeItemId& drag, const wxTreeItemId& d
     wxBell();
     return false;
   }
-  std::string source, target;
-  GetParentPath(source, drag);
-  GetParentPath(target, drop);
-  const std::string name = GetItemText(drag).utf8_string();
-  source += name;
-  target += GetItemText(drop).utf8_string() + "\\" + name;
+  const std::string source = GetFolderPath(drag);
+  const std::string target = GetFolderPath(drop) + "\\" + GetItemText(drag).utf8_string();
   // The disk first: a failed move leaves the tree as it is, so no node ever
   // stands where its folder is not.
   if (!m_doc.MoveFolder(source, target)) {

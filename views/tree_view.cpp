@@ -30,18 +30,12 @@ wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
   EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
   EVT_MENU(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
   EVT_MENU(ID_SHOW_LOG, CFriendTreeView::OnShowLog)
-  EVT_UPDATE_UI(ID_FOLDER_DELETE, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_POPUP_FOLDER_DELETE, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_FOLDER_NEW, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_POPUP_FOLDER_NEW, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_PROPERTY, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_POPUP_FOLDER_PROPERTY, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_SURVEY_ALL, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_IMPORT_FAVORITES, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI(ID_IMPORT_NETSCAPE, CFriendTreeView::OnUpdateAvailable)
+  // Every command above is available here: the folder commands 32771..32776,
+  // the imports, survey and log 32786..32789, and the branch survey 32792, 32793.
+  EVT_UPDATE_UI_RANGE(ID_FOLDER_DELETE, ID_PROPERTY, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI_RANGE(ID_SURVEY_FROM_SELECTED, ID_POPUP_SURVEY_FROM_SELECTED,
+                      CFriendTreeView::OnUpdateAvailable)
   EVT_TREE_SEL_CHANGING(wxID_ANY, CFriendTreeView::OnSelChanging)
   EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
   EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
@@ -119,11 +113,14 @@ wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const
 
 wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {
   wxTreeItemId node = GetSelection();
-  if (!node.IsOk()) return node;
-  std::string prefix;
-  GetParentPath(prefix, node);
-  path = prefix + Utf8(GetItemText(node));
+  if (node.IsOk()) path = GetFolderPath(node);
   return node;
+}
+
+std::string CFriendTreeView::GetFolderPath(const wxTreeItemId& node) const {
+  std::string path;
+  GetParentPath(path, node);
+  return path + Utf8(GetItemText(node));
 }
 
 bool CFriendTreeView::GetParentPath(std::string& text, const wxTreeItemId& node) const {

@@ -70,6 +70,8 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   void OnMouseMove(wxMouseEvent& event);
   void OnEndDrag(wxTreeEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  // The folder path of a node: its ancestors' texts and its own, joined by '\'.
+  std::string GetFolderPath(const wxTreeItemId& node) const;
   // The node under a point in window coordinates (on its label or icon), else none.
   wxTreeItemId NodeAt(const wxPoint& point) const;
 

@@ -19,9 +19,7 @@ void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
   const std::string source = BKFavoritesFolderChooser()(this, message, favorites);
   if (source.empty()) return;
 
-  std::string destinationRel;
-  GetParentPath(destinationRel, destination);
-  destinationRel += GetItemText(destination).utf8_string();
+  const std::string destinationRel = GetFolderPath(destination);
   // A destination beyond the path limit counts as a failed copy.
   std::string destinationFull;
   if (!BKFullPath(destinationRel, destinationFull) ||

@@ -11,9 +11,7 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
       CreateFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "ネットスケープのブックマーク");
   if (!destination.IsOk()) return;
 
-  std::string destinationRel;
-  GetParentPath(destinationRel, destination);
-  destinationRel += GetItemText(destination).utf8_string();
+  const std::string destinationRel = GetFolderPath(destination);
   BKNetscapeImporter importer(destinationRel, m_doc);
 
   // Not found leaves the proposal empty; the chooser then starts blank.
