@@ -3,6 +3,7 @@
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -32,6 +33,29 @@ class TreeRenameMoveTest : public BKMainWindowFixture {
     EXPECT_EQ(TreePaths(), tree);
     EXPECT_EQ(DiskPaths(), disk);
   }
+  // Simulated input reaches the window through the X server some time later,
+  // and motions that wait together are merged into one. Each step here waits
+  // until the tree has seen one more mouse event, so that none is lost.
+  void CountTreeMouseEvents() {
+    auto count = [this](wxMouseEvent& event) {
+      ++m_nMouseEvents;
+      event.Skip();
+    };
+    Tree()->Bind(wxEVT_MOTION, count);
+    Tree()->Bind(wxEVT_LEFT_DOWN, count);
+    Tree()->Bind(wxEVT_LEFT_UP, count);
+  }
+  template <class Fn>
+  void MouseStep(Fn action) {
+    const int before = m_nMouseEvents;
+    action();
+    for (int i = 0; i < 200 && m_nMouseEvents == before; ++i) {
+      wxMilliSleep(5);
+      BKGuiTest::Pump();
+    }
+  }
+
+  int m_nMouseEvents = 0;
 };
 
 TEST_F(TreeRenameMoveTest, LabelEditRenamesTheFolderOnDisk) {
@@ -191,19 +215,14 @@ TEST_F(TreeRenameMoveTest, MouseDropsOnTheLastNodePassedOver) {
   const wxPoint from = labelAt("A"), over = labelAt("D");
   // A real drag of the current folder: press on A, pass over D, let go far
   // outside the tree.
+  CountTreeMouseEvents();
   wxUIActionSimulator mouse;
-  mouse.MouseMove(from);
-  BKGuiTest::Pump();
-  mouse.MouseDown();
-  BKGuiTest::Pump();
-  for (int step = 1; step <= 10; ++step) {
-    mouse.MouseMove(from + (over - from) * step / 10);
-    BKGuiTest::Pump();
-  }
-  mouse.MouseMove(over + wxPoint(600, 500));
-  BKGuiTest::Pump();
-  mouse.MouseUp();
-  BKGuiTest::Pump();
+  MouseStep([&] { mouse.MouseMove(from); });
+  MouseStep([&] { mouse.MouseDown(); });
+  for (int step = 1; step <= 10; ++step)
+    MouseStep([&] { mouse.MouseMove(from + (over - from) * step / 10); });
+  MouseStep([&] { mouse.MouseMove(over + wxPoint(600, 500)); });
+  MouseStep([&] { mouse.MouseUp(); });
   EXPECT_TRUE(IsDir("D/A/B"));
   EXPECT_EQ(TreePaths(), DiskPaths());
   EXPECT_TRUE(m_messages.Texts().empty());
