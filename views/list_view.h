@@ -19,8 +19,6 @@ class CFriendListView : public wxListCtrl, public BKDocObserver {
   CFriendListView(wxWindow* parent, CBKDoc& doc);
   ~CFriendListView() override;
 
-  CBKDoc& GetDocument() const { return m_doc; }
-
   // Columns and pictures.
   void OnInitialUpdate();
   // Refills the rows from the folder named by strings[0]; anything else leaves them.

@@ -17,8 +17,6 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   CFriendTreeView(wxWindow* parent, CBKDoc& doc);
   ~CFriendTreeView() override;
 
-  CBKDoc& GetDocument() const { return m_doc; }
-
   // Image list, then the tree filled from disk.
   void OnInitialUpdate();
   // Rebuilds the whole tree from disk when a sender is given; nothing otherwise.

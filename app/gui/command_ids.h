@@ -35,8 +35,6 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32789, 32789 - BK_OWN_COMMAND_OFFSET},  // ﾛｸﾞﾌｧｲﾙを表示
     {32792, 32792 - BK_OWN_COMMAND_OFFSET},  // 選択されたﾌｫﾙﾀﾞから下を調査 (menu bar)
     {32793, 32793 - BK_OWN_COMMAND_OFFSET},  // 選択されたﾌｫﾙﾀﾞから下を調査 (tree pop-up)
-    {57600, wxID_NEW},                       // new document (no key offered)
-    {57601, wxID_OPEN},                      // open document (no key offered)
     {57664, wxID_ABOUT},                     // About box
     {57665, wxID_EXIT},                      // ｱﾌﾟﾘｹｰｼｮﾝの終了
     {59393, 6800},                           // ｽﾃｰﾀｽ ﾊﾞｰ
@@ -49,13 +47,6 @@ constexpr int BKWxId(int command) {
   for (const BKCommandId& c : kBKCommandIds)
     if (c.m_nCommand == command) return c.m_nWxId;
   return wxID_NONE;
-}
-
-// Command number of a wx ID; 0 when the ID stands for none.
-constexpr int BKCommandOf(int wxId) {
-  for (const BKCommandId& c : kBKCommandIds)
-    if (c.m_nWxId == wxId) return c.m_nCommand;
-  return 0;
 }
 
 enum : int {
@@ -80,8 +71,6 @@ enum : int {
   ID_SHOW_LOG = BKWxId(32789),
   ID_SURVEY_FROM_SELECTED = BKWxId(32792),
   ID_POPUP_SURVEY_FROM_SELECTED = BKWxId(32793),
-  ID_FILE_NEW = BKWxId(57600),
-  ID_FILE_OPEN = BKWxId(57601),
   ID_APP_ABOUT = BKWxId(57664),
   ID_APP_EXIT = BKWxId(57665),
   ID_VIEW_STATUS_BAR = BKWxId(59393),

@@ -7,7 +7,10 @@
 #include <wx/imaglist.h>
 #include <wx/stdpaths.h>
 
-wxString BKResDir() {
+namespace {
+
+// <executable's directory>/res when it exists, else the source tree's res/.
+wxString ResDir() {
   static const wxString dir = [] {
     wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
     wxString besideExe = exe.GetPathWithSep() + L"res";
@@ -17,10 +20,8 @@ wxString BKResDir() {
   return dir;
 }
 
-namespace {
-
 wxBitmapBundle LoadBundle(int nIcon, int nDefaultSize) {
-  wxString path = wxString::Format(L"%s/icon%d.svg", BKResDir(), nIcon);
+  wxString path = wxString::Format(L"%s/icon%d.svg", ResDir(), nIcon);
   if (!wxFileName::FileExists(path)) {
     std::fprintf(stderr, "veldrin: icon file missing: %s\n", path.utf8_str().data());
     return wxBitmapBundle();

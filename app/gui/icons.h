@@ -11,9 +11,6 @@
 
 class wxImageList;
 
-// <executable's directory>/res when it exists, else the source tree's res/.
-wxString BKResDir();
-
 // The icon as a bundle; an invalid bundle when its file is missing.
 wxBitmapBundle BKIconBundle(int nIcon);
 

@@ -25,7 +25,6 @@ class BKInstanceLink {
   bool Listen(std::function<void()> onRaise);
   // Stops listening and removes the socket file.
   void Close();
-  bool IsListening() const { return m_fd >= 0; }
 
   // Second start: asks the running instance to raise its window. False when
   // nobody listens (its window is gone, or not yet shown).

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The message pane's text when nothing else is shown.
+const wchar_t* const kReadyText = L"ﾚﾃﾞｨ";
 const wchar_t* const kIndicatorTexts[4] = {L"ｶﾅ", L"CAP", L"NUM", L"SCRL"};
 
 // The toolkit knows caps, num and scroll lock; there is no kana lock to ask
@@ -19,15 +21,13 @@ bool LockIsOn(int indicator) {
 
 }  // namespace
 
-wxString BKReadyText() { return L"ﾚﾃﾞｨ"; }
-
 CBKStatusBar::CBKStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY) {
   int widths[5] = {-1, 0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) widths[i + 1] = GetTextExtent(kIndicatorTexts[i]).GetWidth() + 16;
   int styles[5] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
   SetFieldsCount(5, widths);
   SetStatusStyles(5, styles);
-  SetStatusText(BKReadyText(), 0);
+  SetStatusText(kReadyText, 0);
   UpdateIndicators();
 }
 

@@ -17,6 +17,3 @@ class CBKStatusBar : public wxStatusBar {
   bool m_bLocks[4] = {false, false, false, false};
   bool m_bKnown = false;
 };
-
-// Text of the message pane when nothing else is shown.
-wxString BKReadyText();
