@@ -1,6 +1,5 @@
 #include "views/folder_prop_dlg.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -56,9 +55,7 @@ CFolderPropDlg::CFolderPropDlg(wxWindow* pParent) {
 
   auto* pMain = new wxBoxSizer(wxVERTICAL);
   pMain->Add(pGroup, 0, wxEXPAND | wxALL, 10);
-  pMain->Add(BKMakeButtonRow(this, false), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-  SetSizerAndFit(pMain);
-  CentreOnParent();
+  BKFinishDialog(this, pMain, false);
   SetEscapeId(wxID_OK);  // no Cancel button: Esc closes like OK
 }
 

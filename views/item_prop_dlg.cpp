@@ -1,6 +1,5 @@
 #include "views/item_prop_dlg.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/textctrl.h>
@@ -32,16 +31,8 @@ CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
   pMain->Add(pEdits, 0, wxEXPAND | wxALL, 10);
   pMain->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   pMain->Add(pFacts, 0, wxEXPAND | wxALL, 10);
-  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-  SetSizerAndFit(pMain);
-  CentreOnParent();
-  // OK starts enabled and follows the title from the first change on.
-  Bind(wxEVT_TEXT, &CItemPropDlg::OnTitleChange, this, IDC_TITLE);
-}
-
-void CItemPropDlg::OnTitleChange(wxCommandEvent&) {
-  TransferDataFromWindow();
-  FindWindow(wxID_OK)->Enable(!m_strTitle.empty());
+  BKFinishDialog(this, pMain, true);
+  BKOkFollowsEdit(this, IDC_TITLE);  // OK starts enabled
 }
 
 void CItemPropDlg::SetItem(const BKItem& item) {

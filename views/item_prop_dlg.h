@@ -40,7 +40,4 @@ class CItemPropDlg : public wxDialog {
   void SetFileInfo(time_t created, const std::string& fullPath, uint32_t nBytes);
   // Copies title, URL and comment into the record; nothing else changes.
   void GetEdits(BKItem& item) const;
-
- private:
-  void OnTitleChange(wxCommandEvent& event);
 };

@@ -1,6 +1,5 @@
 #include "views/new_folder_dlg.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -15,23 +14,14 @@ CNewFolderDlg::CNewFolderDlg(wxWindow* pParent) {
   BKAddEditRow(this, pGrid, "ﾌｫﾙﾀﾞ名", IDC_NAME, CBKTextValidator(&m_strName, MAX_NAME_BYTES));
   auto* pMain = new wxBoxSizer(wxVERTICAL);
   pMain->Add(pGrid, 0, wxEXPAND | wxALL, 10);
-  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-  SetSizerAndFit(pMain);
-  CentreOnParent();
+  BKFinishDialog(this, pMain, true);
   FindWindow(wxID_OK)->Disable();  // until there is a name
-  Bind(wxEVT_TEXT, &CNewFolderDlg::OnNameChange, this, IDC_NAME);
+  BKOkFollowsEdit(this, IDC_NAME);
 }
 
 bool CNewFolderDlg::TransferDataToWindow() {
   if (!wxDialog::TransferDataToWindow()) return false;
   if (!m_strCaption.empty()) SetTitle(wxString::FromUTF8(m_strCaption));
-  UpdateOk();  // the proposal counts as a change: a given name enables OK at once
+  BKUpdateOk(this, IDC_NAME);  // the proposal counts as a change: a given name enables OK at once
   return true;
 }
-
-void CNewFolderDlg::OnNameChange(wxCommandEvent&) {
-  TransferDataFromWindow();
-  UpdateOk();
-}
-
-void CNewFolderDlg::UpdateOk() { FindWindow(wxID_OK)->Enable(!m_strName.empty()); }

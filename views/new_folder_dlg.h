@@ -18,8 +18,4 @@ class CNewFolderDlg : public wxDialog {
   std::string m_strName;
 
   bool TransferDataToWindow() override;
-
- private:
-  void OnNameChange(wxCommandEvent& event);
-  void UpdateOk();
 };

@@ -1,6 +1,5 @@
 #include "views/new_item_dlg.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -17,22 +16,13 @@ CNewItemDlg::CNewItemDlg(wxWindow* pParent) {
   BKAddEditRow(this, pGrid, "コメント", IDC_COMMENT, CBKTextValidator(&m_strComment));
   auto* pMain = new wxBoxSizer(wxVERTICAL);
   pMain->Add(pGrid, 0, wxEXPAND | wxALL, 10);
-  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-  SetSizerAndFit(pMain);
-  CentreOnParent();
+  BKFinishDialog(this, pMain, true);
   FindWindow(wxID_OK)->Disable();  // until there is a title
-  Bind(wxEVT_TEXT, &CNewItemDlg::OnTitleChange, this, IDC_TITLE);
+  BKOkFollowsEdit(this, IDC_TITLE);
 }
 
 bool CNewItemDlg::TransferDataToWindow() {
   if (!wxDialog::TransferDataToWindow()) return false;
-  UpdateOk();  // a proposed title enables OK at once
+  BKUpdateOk(this, IDC_TITLE);  // a proposed title enables OK at once
   return true;
 }
-
-void CNewItemDlg::OnTitleChange(wxCommandEvent&) {
-  TransferDataFromWindow();
-  UpdateOk();
-}
-
-void CNewItemDlg::UpdateOk() { FindWindow(wxID_OK)->Enable(!m_strTitle.empty()); }

@@ -18,8 +18,4 @@ class CNewItemDlg : public wxDialog {
   std::string m_strComment;
 
   bool TransferDataToWindow() override;
-
- private:
-  void OnTitleChange(wxCommandEvent& event);
-  void UpdateOk();
 };

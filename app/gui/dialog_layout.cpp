@@ -1,9 +1,24 @@
 #include "app/gui/dialog_layout.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+wxSizer* MakeButtonRow(wxWindow* pParent, bool bCancel) {
+  auto* pRow = new wxBoxSizer(wxHORIZONTAL);
+  pRow->AddStretchSpacer();
+  auto* pOk = new wxButton(pParent, wxID_OK, L"OK");
+  pOk->SetDefault();
+  pRow->Add(pOk);
+  if (bCancel) pRow->Add(new wxButton(pParent, wxID_CANCEL, BKText("ｷｬﾝｾﾙ")), 0, wxLEFT, 8);
+  return pRow;
+}
+
+}  // namespace
 
 wxFlexGridSizer* BKMakeFieldGrid() {
   auto* pGrid = new wxFlexGridSizer(2, 6, 8);
@@ -20,12 +35,23 @@ wxTextCtrl* BKAddEditRow(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* 
   return pEdit;
 }
 
-wxSizer* BKMakeButtonRow(wxWindow* pParent, bool bCancel) {
-  auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-  pRow->AddStretchSpacer();
-  auto* pOk = new wxButton(pParent, wxID_OK, L"OK");
-  pOk->SetDefault();
-  pRow->Add(pOk);
-  if (bCancel) pRow->Add(new wxButton(pParent, wxID_CANCEL, BKText("ｷｬﾝｾﾙ")), 0, wxLEFT, 8);
-  return pRow;
+void BKFinishDialog(wxDialog* pDlg, wxBoxSizer* pMain, bool bCancel) {
+  pMain->Add(MakeButtonRow(pDlg, bCancel), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  pDlg->SetSizerAndFit(pMain);
+  pDlg->CentreOnParent();
+}
+
+void BKOkFollowsEdit(wxDialog* pDlg, int nId) {
+  pDlg->Bind(
+      wxEVT_TEXT,
+      [pDlg, nId](wxCommandEvent& event) {
+        BKUpdateOk(pDlg, nId);
+        event.Skip();
+      },
+      nId);
+}
+
+void BKUpdateOk(wxDialog* pDlg, int nId) {
+  auto* pEdit = wxDynamicCast(pDlg->FindWindow(nId), wxTextCtrl);
+  pDlg->FindWindow(wxID_OK)->Enable(pEdit && !pEdit->IsEmpty());
 }

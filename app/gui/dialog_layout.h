@@ -1,11 +1,12 @@
 #pragma once
-// Building blocks of the program's small dialogs: labelled edits in a grid and
-// the OK / ｷｬﾝｾﾙ button row.
+// Building blocks of the program's small dialogs: labelled edits in a grid, the
+// OK / ｷｬﾝｾﾙ button row, and an OK button that follows a name field.
 
 #include <wx/string.h>
 
+class wxBoxSizer;
+class wxDialog;
 class wxFlexGridSizer;
-class wxSizer;
 class wxTextCtrl;
 class wxValidator;
 class wxWindow;
@@ -20,5 +21,12 @@ wxFlexGridSizer* BKMakeFieldGrid();
 wxTextCtrl* BKAddEditRow(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* label, int nId,
                          const wxValidator& validator, long style = 0);
 
-// OK (the default button) and, when bCancel, "ｷｬﾝｾﾙ", right-aligned.
-wxSizer* BKMakeButtonRow(wxWindow* pParent, bool bCancel);
+// Puts the button row (OK, the default button, and when bCancel "ｷｬﾝｾﾙ",
+// right-aligned) below the content of pMain, fits the dialog to it and centres
+// it on its parent.
+void BKFinishDialog(wxDialog* pDlg, wxBoxSizer* pMain, bool bCancel);
+
+// OK follows the edit nId from its first change on: enabled while it holds text.
+void BKOkFollowsEdit(wxDialog* pDlg, int nId);
+// Enables OK when the edit nId holds text, disables it when it is empty.
+void BKUpdateOk(wxDialog* pDlg, int nId);

@@ -30,10 +30,8 @@ CCredentialsDlg::CCredentialsDlg(wxWindow* pParent, const std::string& url) {
   pGrid->Add(new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition,
                             wxSize(240, -1), wxTE_PASSWORD),
              1, wxEXPAND);
-  pMain->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-  pMain->Add(BKMakeButtonRow(this, true), 0, wxEXPAND | wxALL, 10);
-  SetSizerAndFit(pMain);
-  CentreOnParent();
+  pMain->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  BKFinishDialog(this, pMain, true);
   Edit(this, IDC_USER)->SetFocus();
 }
 
