@@ -42,10 +42,7 @@ std::string BKSettingsPath() {
 }
 
 bool BKGetProfileString(const std::string& section, const std::string& entry, std::string& value) {
-  BKKeyFilePtr file(g_key_file_new());
-  if (!g_key_file_load_from_file(file.get(), BKSettingsPath().c_str(), G_KEY_FILE_NONE, nullptr)) {
-    return false;
-  }
+  BKKeyFilePtr file = LoadSettings();
   BKGString text(g_key_file_get_string(file.get(), section.c_str(), entry.c_str(), nullptr));
   if (!text) return false;
   value = text.get();
