@@ -21,6 +21,10 @@ bool BKIsValidName(const std::string& name);
 // TRUE when it has at most BK_MAX_PATH bytes; fullPath is set either way.
 bool BKFullPath(const std::string& rel, std::string& fullPath);
 
+// Full path of an item's file (item rel + ".url"). The length is not checked
+// here: an over-long path fails when the file is opened.
+std::string BKItemFullPath(const std::string& itemRel);
+
 struct BKFolderInfo {
   std::string m_strPath;
   std::string m_strName;

@@ -8,14 +8,6 @@
 #include "store/file_error.h"
 #include "store/folder_walk.h"
 
-namespace {
-std::string ItemFullPath(const std::string& itemRel) {
-  std::string full;
-  BKFullPath(itemRel + ".url", full);  // over-long paths go on and fail at the open
-  return full;
-}
-}  // namespace
-
 bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   std::string full;
   if (!BKFullPath(rel, full)) return false;
@@ -34,15 +26,15 @@ bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
 }
 
 bool CBKDoc::ReadItem(const std::string& itemRel, BKItem& item) const {
-  return item.Read(ItemFullPath(itemRel));
+  return item.Read(BKItemFullPath(itemRel));
 }
 
 bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item) const {
-  return item.Write(ItemFullPath(itemRel));
+  return item.Write(BKItemFullPath(itemRel));
 }
 
 bool CBKDoc::DeleteItem(const std::string& itemRel) const {
-  std::string full = ItemFullPath(itemRel);
+  std::string full = BKItemFullPath(itemRel);
   if (unlink(full.c_str()) == 0) return true;
   BKFileError error;
   error.m_cause = BKCauseFromErrno(errno);
@@ -53,7 +45,7 @@ bool CBKDoc::DeleteItem(const std::string& itemRel) const {
 
 bool CBKDoc::GetItemFileInfo(const std::string& itemRel, time_t& created, std::string& fullPath,
                              uint32_t& size) const {
-  fullPath = ItemFullPath(itemRel);
+  fullPath = BKItemFullPath(itemRel);
   uint64_t nBytes = 0;
   if (!BKCreationTime(fullPath, created, &nBytes)) return false;
   size = static_cast<uint32_t>(nBytes);

@@ -16,3 +16,9 @@ bool BKFullPath(const std::string& rel, std::string& fullPath) {
   fullPath = g_paths.m_szDataDir + "/" + native;
   return fullPath.size() <= BK_MAX_PATH;
 }
+
+std::string BKItemFullPath(const std::string& itemRel) {
+  std::string full;
+  BKFullPath(itemRel + ".url", full);
+  return full;
+}

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string ItemFullPath(const std::string& folderRel, const std::string& title) {
-  std::string full;
-  BKFullPath(folderRel + "\\" + title + ".url", full);
-  return full;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -41,7 +35,10 @@ bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
 bool BKRemoveReplacedItem(const CBKDoc& doc, const std::string& folderRel,
                           const std::string& oldTitle, const std::string& newTitle) {
   if (oldTitle == newTitle) return true;
-  if (SameFile(ItemFullPath(folderRel, oldTitle), ItemFullPath(folderRel, newTitle))) return true;
+  if (SameFile(BKItemFullPath(folderRel + "\\" + oldTitle),
+               BKItemFullPath(folderRel + "\\" + newTitle))) {
+    return true;
+  }
   return doc.DeleteItem(folderRel + "\\" + oldTitle);
 }
 
