@@ -11,10 +11,14 @@
 #include "views/new_item_dlg.h"
 
 namespace {
-const char kNoFolder[] = "ﾌｫﾙﾀﾞが選択されていません";
-
 wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
+
+bool CFriendListView::GetCommandFolder(std::string& folder) const {
+  if (GetCurrentFolderPath(folder)) return true;
+  BKMessageBox("ﾌｫﾙﾀﾞが選択されていません");
+  return false;
+}
 
 // Enabled whenever they reach this view: from the menu bar that is only while
 // the list is the active pane (the frame routes there), from the pop-up always.
@@ -43,15 +47,12 @@ bool CFriendListView::ChangeSelectedItems(int field, const BKFieldValue& value) 
     return false;
   }
   std::string folder;
-  if (!GetCurrentFolderPath(folder)) {
-    BKMessageBox(kNoFolder);
-    return false;
-  }
+  if (!GetCommandFolder(folder)) return false;
   // One title for several items would be one file for all of them.
   if (field == BKF_TITLE && GetSelectedItemCount() > 1) return false;
 
   for (long row = 0; row < GetItemCount(); ++row) {
-    if (!(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) continue;
+    if (!IsSelected(row)) continue;
     const std::string title = GetItemText(row, COL_TITLE).utf8_string();
     const std::string path = folder + "\\" + title;
     BKItem item;
@@ -80,13 +81,10 @@ void CFriendListView::OnItemDelete(wxCommandEvent&) {
     return;
   }
   std::string folder;
-  if (!GetCurrentFolderPath(folder)) {
-    BKMessageBox(kNoFolder);
-    return;
-  }
+  if (!GetCommandFolder(folder)) return;
   std::vector<long> rows;
   for (long row = 0; row < GetItemCount(); ++row) {
-    if (!(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) continue;
+    if (!IsSelected(row)) continue;
     m_doc.DeleteItem(folder + "\\" + GetItemText(row, COL_TITLE).utf8_string());
     rows.push_back(row);
   }
@@ -102,10 +100,7 @@ void CFriendListView::OnItemDelete(wxCommandEvent&) {
 
 void CFriendListView::OnItemNew(wxCommandEvent&) {
   std::string folder;
-  if (!GetCurrentFolderPath(folder)) {
-    BKMessageBox(kNoFolder);
-    return;
-  }
+  if (!GetCommandFolder(folder)) return;
   CNewItemDlg dlg(wxGetTopLevelParent(this));
   dlg.m_strTitle = "新しいアイテム";
   if (dlg.ShowModal() != wxID_OK) return;
@@ -135,16 +130,13 @@ void CFriendListView::OnItemNew(wxCommandEvent&) {
 }
 
 void CFriendListView::OnItemProperty(wxCommandEvent&) {
-  long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  long row = GetFirstSelected();
   if (row < 0) {
     BKMessageBox("アイテムが選択されていません");
     return;
   }
   std::string folder;
-  if (!GetCurrentFolderPath(folder)) {
-    BKMessageBox(kNoFolder);
-    return;
-  }
+  if (!GetCommandFolder(folder)) return;
   const std::string path = folder + "\\" + GetItemText(row, COL_TITLE).utf8_string();
   BKItem item;
   if (!m_doc.ReadItem(path, item)) BKMessageBox(path + "が取得できませんでした");

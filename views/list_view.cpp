@@ -15,7 +15,7 @@
 #include "store/item_image.h"
 #include "views/tree_view.h"
 
-wxBEGIN_EVENT_TABLE(CFriendListView, wxListCtrl)
+wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
   EVT_MENU(ID_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
   EVT_MENU(ID_POPUP_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
   EVT_MENU(ID_ITEM_CLEAR_TARGET, CFriendListView::OnItemClearTarget)
@@ -48,7 +48,7 @@ const BKColumn kColumns[] = {
 }  // namespace
 
 CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
-    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
+    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
       m_doc(doc) {
   m_doc.AddView(this);
 }
@@ -109,7 +109,7 @@ bool CFriendListView::GetCurrentFolderPath(std::string& path) const {
 
 void CFriendListView::OnOpenItem(wxListEvent&) {
   // The first selected row, which need not be the one clicked on.
-  long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  long row = GetFirstSelected();
   if (row < 0) return;
   std::string url = GetItemText(row, COL_URL).utf8_string();
   if (url.empty()) {

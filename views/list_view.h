@@ -12,7 +12,7 @@
 
 class CFriendTreeView;
 
-class CFriendListView : public wxListCtrl, public BKDocObserver {
+class CFriendListView : public wxListView, public BKDocObserver {
  public:
   enum { COL_TITLE, COL_TARGET, COL_UPDATE, COL_URL, COL_COMMENT };
 
@@ -44,6 +44,8 @@ class CFriendListView : public wxListCtrl, public BKDocObserver {
  private:
   // The tree is the splitter's left pane; the list keeps no pointer to it.
   CFriendTreeView* GetTreeView() const;
+  // GetCurrentFolderPath for an item command: says so when no folder is selected.
+  bool GetCommandFolder(std::string& folder) const;
   void OnOpenItem(wxListEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnForwardToTree(wxCommandEvent& event);
