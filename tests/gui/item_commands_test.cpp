@@ -241,4 +241,24 @@ TEST_F(ItemCommandsTest, TitleChangeRenamesTheFileOrIsRefusedWithoutLoss) {
   EXPECT_EQ(Cell(0, 3), "http://127.0.0.1/changed");
 }
 
+// A rebuilt tree has no current folder: the rows stay, and every item command
+// past its own selection test says so and changes nothing.
+TEST_F(ItemCommandsTest, WithoutACurrentFolderEveryCommandSaysSo) {
+  MakeItems({"a", "b"});
+  Open();
+  Tree()->OnUpdate(Tree(), 0, {});
+  BKGuiTest::Pump();
+  ASSERT_EQ(SelectedPath(), "");
+  EXPECT_EQ(Titles(), (Strings{"a", "b"}));
+  SelectRows({0});
+  for (int id : {ID_ITEM_SET_TARGET, ID_ITEM_CLEAR_TARGET, ID_ITEM_DELETE, ID_ITEM_NEW, ID_PROPERTY}) {
+    m_messages.Clear();
+    Command(id);  // no dialog opens: the modal hook would fail the test
+    EXPECT_EQ(m_messages.Texts(), (Strings{"ﾌｫﾙﾀﾞが選択されていません"})) << id;
+  }
+  EXPECT_EQ(Titles(), (Strings{"a", "b"}));
+  EXPECT_EQ(Files(), (Names{"a.url", "b.url"}));
+  EXPECT_FALSE(Rewritten("a"));
+}
+
 }  // namespace
