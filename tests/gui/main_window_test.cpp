@@ -6,6 +6,7 @@
 #include <wx/splitter.h>
 
 #include "app/gui/launch.h"
+#include "app/gui/menus.h"
 #include "app/gui/status_bar.h"
 #include "gui/main_window_fixture.h"
 #include "views/folder_prop_dlg.h"
@@ -55,6 +56,27 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
   const char* titles[] = {"調査(&F)", "操作(&S)", "ﾂｰﾙ(&T)", "表示(&V)", "ﾍﾙﾌﾟ(&H)"};
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(m_pFrame->GetMenuBar()->GetMenuLabel(i).utf8_string(), titles[i]);
+
+  // The pop-ups of the tree (134) and the list (140), entry by entry in order.
+  using Entries = std::vector<std::pair<int, std::string>>;
+  auto entries = [](wxMenu* menu) {
+    Entries found;
+    for (wxMenuItem* item : menu->GetMenuItems())
+      found.emplace_back(item->GetId(), item->GetItemLabel().utf8_string());
+    delete menu;
+    return found;
+  };
+  EXPECT_EQ(entries(BKCreateTreePopup()),
+            (Entries{{BKWxId(32773), "ﾌｫﾙﾀﾞを削除(&D)"},
+                     {BKWxId(32774), "ﾌｫﾙﾀﾞを作成(&N)"},
+                     {BKWxId(32793), "選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
+                     {BKWxId(32775), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
+  EXPECT_EQ(entries(BKCreateListPopup()),
+            (Entries{{BKWxId(32781), "ｱｲﾃﾑを調査対象にする(&A)"},
+                     {BKWxId(32782), "ｱｲﾃﾑを調査対象から外す(&R)"},
+                     {BKWxId(32783), "ｱｲﾃﾑを削除(&K)"},
+                     {BKWxId(32784), "ｱｲﾃﾑを作成(&H)"},
+                     {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
 }
 
 TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
