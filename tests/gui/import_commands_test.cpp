@@ -3,6 +3,7 @@
 
 #include "gui/main_window_fixture.h"
 #include "import/gui/import_choosers.h"
+#include "support/scoped_env.h"
 #include "views/new_folder_dlg.h"
 
 namespace {

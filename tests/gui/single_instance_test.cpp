@@ -2,9 +2,7 @@
 // hands over to the first and ends; with the lock held but no window to talk
 // to, a start ends silently too.
 
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/defs.h>
@@ -16,20 +14,11 @@
 #include <thread>
 
 #include "app/gui/instance_link.h"
-#include "gui/gui_test_support.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
-
-extern char** environ;
+#include "support/veldrin_process.h"
 
 namespace {
-
-pid_t Start(const std::string& home) {
-  std::string exe = VELDRIN_EXE;
-  char* argv[] = {exe.data(), const_cast<char*>("--home"), const_cast<char*>(home.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  return pid;
-}
 
 // Exit status, or -1 when the process is still running after the wait.
 int WaitExit(pid_t pid, std::chrono::seconds limit) {
@@ -62,12 +51,14 @@ void Stop(pid_t pid) {
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds) {
   BKTempHome home;
   BKScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
-  pid_t first = Start(home.Dir());
+  BKVeldrinProcess firstRun(home, {"--home", home.Dir()});
+  const pid_t first = firstRun.Pid();
   ASSERT_GT(first, 0);
   // The socket appears once the first window is on screen.
   ASSERT_TRUE(WaitFor(BKInstanceLink::SocketPath(), std::chrono::seconds(20)));
 
-  pid_t second = Start(home.Dir());
+  BKVeldrinProcess secondRun(home, {"--home", home.Dir()});
+  const pid_t second = secondRun.Pid();
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(second, std::chrono::seconds(20)), 0);
   EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance must keep running";
@@ -82,7 +73,8 @@ TEST(SingleInstance, LockWithoutWindowEndsSilently) {
   wxSingleInstanceChecker lock;
   ASSERT_TRUE(lock.Create(wxString::FromUTF8(BKInstanceLink::InstanceName()),
                           wxString::FromUTF8(home.Dir())));
-  pid_t start = Start(home.Dir());
+  BKVeldrinProcess run(home, {"--home", home.Dir()});
+  const pid_t start = run.Pid();
   ASSERT_GT(start, 0);
   int status = WaitExit(start, std::chrono::seconds(20));
   if (status == -1) Stop(start);

@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "gui/gui_test_support.h"
 #include "survey/gui/credentials_dlg.h"
+#include "support/scoped_env.h"
 #include "survey/gui/show_log.h"
 
 namespace {
