@@ -57,10 +57,9 @@ CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }
 
 void CFriendListView::OnInitialUpdate() {
   // A second set-up keeps the columns it made the first time.
-  if (!m_bColumnsMade) {
-    for (int i = 0; i < static_cast<int>(WXSIZEOF(kColumns)); ++i)
-      AppendColumn(kColumns[i].m_szHeader, wxLIST_FORMAT_LEFT, kColumns[i].m_nWidth);
-    m_bColumnsMade = true;
+  if (GetColumnCount() == 0) {
+    for (const BKColumn& column : kColumns)
+      AppendColumn(column.m_szHeader, wxLIST_FORMAT_LEFT, column.m_nWidth);
   }
   AssignImageList(BKMakeImageList({300, 301, 302}, 32), wxIMAGE_LIST_NORMAL);
   AssignImageList(BKMakeImageList({300, 301, 302}, 24), wxIMAGE_LIST_SMALL);

@@ -53,7 +53,6 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OnUpdateItemCommand(wxUpdateUIEvent& event);
 
   CBKDoc& m_doc;
-  bool m_bColumnsMade = false;
 
   wxDECLARE_EVENT_TABLE();
 };

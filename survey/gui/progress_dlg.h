@@ -28,7 +28,7 @@ class CProgressDlg : public BKProgress {
   void SetStatusLine(const std::string& text) override;
   bool IsCancelled() const override { return m_bCancel; }
 
-  // The window while it exists (for tests and for owning further dialogs).
+  // The window while it exists (for tests and the screenshot mode).
   wxWindow* GetWindow() const { return m_pWnd; }
 
  private:
