@@ -79,6 +79,28 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
                      {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
 }
 
+TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {
+  Open();
+  const std::pair<const char*, int> columns[] = {
+      {"名前", 200}, {"調査対象", 60}, {"更新日時", 120}, {"URL", 130}, {"コメント", 100}};
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(List()->GetColumnCount(), 5) << pass;
+    for (int i = 0; i < 5; ++i) {
+      wxListItem column;
+      column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
+      List()->GetColumn(i, column);
+      EXPECT_EQ(column.GetText().utf8_string(), columns[i].first) << i;
+      EXPECT_EQ(column.GetWidth(), columns[i].second) << i;
+      EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_LEFT) << i;
+    }
+    List()->OnInitialUpdate();
+  }
+  EXPECT_TRUE(List()->InReportView());
+  EXPECT_FALSE(List()->HasFlag(wxLC_SINGLE_SEL));
+  EXPECT_FALSE(List()->HasFlag(wxLC_EDIT_LABELS));
+  EXPECT_FALSE(List()->HasFlag(wxLC_SORT_ASCENDING) || List()->HasFlag(wxLC_SORT_DESCENDING));
+}
+
 TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
   MakeFolders({"A/B/C", "D"});
   Open();
