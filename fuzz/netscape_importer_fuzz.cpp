@@ -1,9 +1,9 @@
 // libFuzzer target for the bookmark file reader: any file must import without
 // a crash and without touching anything outside the destination folder.
-// Not part of the normal build. From the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/netscape_importer_fuzz.cpp app/message.cpp app/paths.cpp app/settings.cpp store/*.cpp \
-//     import/netscape_importer.cpp import/bookmark_*.cpp \
+// Not part of the normal build. From the repository root, as one command line:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
+//     fuzz/netscape_importer_fuzz.cpp app/message.cpp app/paths.cpp app/settings.cpp store/*.cpp
+//     import/netscape_importer.cpp import/bookmark_*.cpp
 //     $(pkg-config --cflags --libs gio-2.0) -o /tmp/netscape_fuzz
 //   /tmp/netscape_fuzz -max_len=4096 /tmp/corpus
 
