@@ -11,8 +11,7 @@
 void CFriendTreeView::OnBeginDrag(wxTreeEvent& event) {
   m_hDragItem = event.GetItem();
   m_hDropItem = wxTreeItemId();
-  m_bDragging = m_hDragItem.IsOk();
-  if (m_bDragging) event.Allow();
+  if (m_hDragItem.IsOk()) event.Allow();
 }
 
 wxTreeItemId CFriendTreeView::NodeAt(const wxPoint& point) const {
@@ -24,7 +23,7 @@ wxTreeItemId CFriendTreeView::NodeAt(const wxPoint& point) const {
 void CFriendTreeView::OnMouseMove(wxMouseEvent& event) {
   // Over no node the last one found stays the target, so a release outside
   // the tree still drops there.
-  if (m_bDragging) {
+  if (m_hDragItem.IsOk()) {
     wxTreeItemId node = NodeAt(event.GetPosition());
     if (node.IsOk()) m_hDropItem = node;
   }
@@ -32,8 +31,7 @@ void CFriendTreeView::OnMouseMove(wxMouseEvent& event) {
 }
 
 void CFriendTreeView::OnEndDrag(wxTreeEvent& event) {
-  if (!m_bDragging) return;
-  m_bDragging = false;
+  if (!m_hDragItem.IsOk()) return;
   // A release without a motion event over the last node still counts there.
   wxTreeItemId node = NodeAt(event.GetPoint());
   if (node.IsOk()) m_hDropItem = node;

@@ -75,10 +75,10 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
 
   CBKDoc& m_doc;
   bool m_bInIdle = false;
-  // Drag state: the dragged node, the last node passed over (none at the start).
+  // Drag state: the dragged node (set while a drag is under way) and the last
+  // node passed over (none at the start).
   wxTreeItemId m_hDragItem;
   wxTreeItemId m_hDropItem;
-  bool m_bDragging = false;
 
   wxDECLARE_EVENT_TABLE();
 };
