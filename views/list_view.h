@@ -30,11 +30,6 @@ class CFriendListView : public wxListView, public BKDocObserver {
   int GetItemImage(const BKItem& item) const;
 
   // Item commands (views/item_commands.cpp).
-  void OnItemSetTarget(wxCommandEvent& event);
-  void OnItemClearTarget(wxCommandEvent& event);
-  void OnItemDelete(wxCommandEvent& event);
-  void OnItemNew(wxCommandEvent& event);
-  void OnItemProperty(wxCommandEvent& event);
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(int field, const BKFieldValue& value);
@@ -42,6 +37,11 @@ class CFriendListView : public wxListView, public BKDocObserver {
   bool ApplyItemField(BKItem& item, int field, const BKFieldValue& value, long row);
 
  private:
+  void OnItemSetTarget(wxCommandEvent& event);
+  void OnItemClearTarget(wxCommandEvent& event);
+  void OnItemDelete(wxCommandEvent& event);
+  void OnItemNew(wxCommandEvent& event);
+  void OnItemProperty(wxCommandEvent& event);
   // The tree is the splitter's left pane; the list keeps no pointer to it.
   CFriendTreeView* GetTreeView() const;
   // GetCurrentFolderPath for an item command: says so when no folder is selected.

@@ -43,7 +43,14 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   // True when node is ancestor or lies below it.
   bool IsDescendantOf(const wxTreeItemId& node, const wxTreeItemId& ancestor) const;
 
-  // Command handlers (public: the item list forwards to them).
+  // The toolkit's tree selects the root on idle whenever nothing is selected;
+  // here "nothing selected" is a state of its own (after start-up and every
+  // rebuild), so that selection is refused.
+  void OnInternalIdle() override;
+
+ private:
+  // Commands; the item list passes the survey, import and log commands on
+  // through this view's event handler. The imports live in import/gui/.
   void OnFolderDelete(wxCommandEvent& event);
   void OnFolderNew(wxCommandEvent& event);
   void OnFolderProperty(wxCommandEvent& event);
@@ -52,13 +59,6 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   void OnSurveyAll(wxCommandEvent& event);
   void OnSurveyFromSelected(wxCommandEvent& event);
   void OnShowLog(wxCommandEvent& event);
-
-  // The toolkit's tree selects the root on idle whenever nothing is selected;
-  // here "nothing selected" is a state of its own (after start-up and every
-  // rebuild), so that selection is refused.
-  void OnInternalIdle() override;
-
- private:
   void OnUpdateAvailable(wxUpdateUIEvent& event);
   void OnSelChanging(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
