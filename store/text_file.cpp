@@ -209,6 +209,14 @@ bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFile
     return false;
   };
 
+  // A file we have just created holds no earlier item to protect: write it in
+  // place and spare the temporary file, the rename and the folder sync (an
+  // import writes thousands of them).
+  if (created) {
+    if (!BKWriteAll(target.Fd(), bytes) || fsync(target.Fd()) != 0) return fail(errno);
+    return true;
+  }
+
   BKTempFile temp;
   if (!temp.Create(path)) {
     int err = errno;
