@@ -11,6 +11,16 @@
 
 #include "store/item.h"
 
+class BKWriteBatch;
+
+// What an update of an existing item did.
+enum class BKItemUpdate {
+  written,    // the changed keys were written
+  unchanged,  // the change left every key as it was (or declined): file untouched
+  vanished,   // the file has gone: nothing was re-created
+  failed,     // could not be read or written; the message was shown, the file is as it was
+};
+
 // The eleven characters no folder or item name may contain.
 constexpr const char* BKInvalidNameChars = ":/,;*?\"<>|\\";
 
@@ -52,7 +62,15 @@ class CBKDoc {
   bool GetFolderInfo(const std::string& rel, BKFolderInfo& info) const;
   bool ReadFolderItems(const std::string& rel, BKItemList& items) const;
   bool ReadItem(const std::string& itemRel, BKItem& item) const;
-  bool WriteItem(const std::string& itemRel, const BKItem& item) const;
+  // A whole item file (a new item, or one that replaces whatever was there).
+  bool WriteItem(const std::string& itemRel, const BKItem& item,
+                 BKWriteBatch* batch = nullptr) const;
+  // Re-reads the item under its lock, lets change edit the record (returning
+  // false leaves the file alone), and rewrites only the keys whose values
+  // changed; every other line stays byte for byte. Never re-creates a file
+  // that has gone.
+  BKItemUpdate UpdateItem(const std::string& itemRel, const std::function<bool(BKItem&)>& change,
+                          BKWriteBatch* batch = nullptr) const;
   bool DeleteItem(const std::string& itemRel) const;
   bool GetItemFileInfo(const std::string& itemRel, time_t& created, std::string& fullPath,
                        uint32_t& size) const;
