@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr time_t kJapanOffset = 9 * 60 * 60;  // GMT+9, no daylight saving
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -73,18 +74,21 @@ time_t BKToCalendarTime(const BKDateTime& t) {
   tm.tm_hour = t.wHour;
   tm.tm_min = t.wMinute;
   tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
-  time_t value = mktime(&tm);
-  // Calendar time starts in 1970; with a 64-bit time_t mktime gives negative
-  // values before that, which the program treats like its own error value.
+  // timegm normalises the fields like mktime, but in no zone of the machine's:
+  // a stored time must mean the same instant under any TZ.
+  time_t value = timegm(&tm);
+  if (value == static_cast<time_t>(-1)) return value;
+  value -= kJapanOffset;
+  // Calendar time starts in 1970; negative values before that are treated like
+  // the program's own error value.
   return value < 0 ? static_cast<time_t>(-1) : value;
 }
 
-BKDateTime BKNow() {
-  time_t now = time(nullptr);
+BKDateTime BKFromCalendarTime(time_t value) {
+  time_t japan = value + kJapanOffset;
   struct tm tm = {};
-  localtime_r(&now, &tm);
   BKDateTime t;
+  if (!gmtime_r(&japan, &tm)) return t;
   t.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
   t.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
   t.wDay = static_cast<uint16_t>(tm.tm_mday);
@@ -94,16 +98,21 @@ BKDateTime BKNow() {
   return t;
 }
 
+BKDateTime BKNow() { return BKFromCalendarTime(time(nullptr)); }
+
+bool BKIsStorableTime(const BKDateTime& t) {
+  return !t.IsEmpty() && t.wYear >= 1900 && BKToCalendarTime(t) != static_cast<time_t>(-1);
+}
+
 bool FormatStoredTime(const BKDateTime& t, std::string& text) {
   text.clear();
   if (t.IsEmpty()) return false;
   time_t value = BKToCalendarTime(t);
   if (value == -1) return true;
-  struct tm tm = {};
-  if (!localtime_r(&value, &tm)) return true;
+  BKDateTime n = BKFromCalendarTime(value);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", n.wYear, n.wMonth, n.wDay,
+                n.wHour, n.wMinute, n.wSecond);
   text = buf;
   return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Date and time texts: the stored form "%Y/%m/%d %H:%M:%S", the server's
-// Last-Modified form, and the time order.
+// Last-Modified form, and the time order. Stored times are Japan wall-clock
+// times (GMT+9, no daylight saving) on every machine, whatever TZ says.
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 
-// A broken-down local wall-clock time. Day of week and milliseconds are not maintained.
+// A broken-down Japan wall-clock time. Day of week and milliseconds are not maintained.
 struct BKDateTime {
   uint16_t wYear = 0;
   uint16_t wMonth = 0;
@@ -24,11 +25,17 @@ struct BKDateTime {
 };
 
 // Calendar time of a record: 0 for a year below 1900, -1 before 1970 UTC or
-// beyond the calendar; otherwise mktime of the local time (fields normalised).
+// beyond the calendar; otherwise the record read as GMT+9 (fields normalised).
 time_t BKToCalendarTime(const BKDateTime& t);
 
-// The current local time as a record.
+// The current time as a record, in Japan time.
 BKDateTime BKNow();
+// The record of a calendar time, in Japan time.
+BKDateTime BKFromCalendarTime(time_t value);
+
+// True when the stored form keeps the record as a date: from 1970 UTC on
+// (FormatStoredTime gives an empty or a made-up text otherwise).
+bool BKIsStorableTime(const BKDateTime& t);
 
 // Text of a record; false (and empty) for the empty record; true and empty when
 // the calendar conversion gave -1.

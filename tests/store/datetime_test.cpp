@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
 
 #include "support/date_time.h"
 
@@ -170,6 +171,51 @@ TEST_F(DateTimeTest, IsAtOrAfter) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsAtOrAfter(c.a, c.b), c.expected) << Show(c.a) << " vs " << Show(c.b);
   }
+}
+
+// Stored times are Japan times: the machine's zone changes neither their text,
+// nor their order, nor the current time as a record.
+TEST_F(DateTimeTest, JapanTimeWhateverTheZone) {
+  for (const char* zone : {"America/New_York", "UTC", "Asia/Tokyo"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const std::pair<BKDateTime, const char*> texts[] = {
+        {BKTime(2024, 3, 10, 2, 30, 0), "2024/03/10 02:30:00"},  // no such hour in New York
+        {BKTime(2024, 11, 3, 1, 30, 0), "2024/11/03 01:30:00"},  // twice in New York
+        {BKTime(1970, 1, 1, 8, 59, 59), ""},
+        {BKTime(1970, 1, 1, 9, 0, 0), "1970/01/01 09:00:00"},
+    };
+    for (const auto& [time, expected] : texts) {
+      std::string text;
+      EXPECT_TRUE(FormatStoredTime(time, text));
+      EXPECT_EQ(text, expected) << zone << " " << Show(time);
+    }
+    EXPECT_FALSE(IsAtOrAfter(BKTime(2024, 3, 10, 2, 30, 0), BKTime(2024, 3, 10, 3, 10, 0))) << zone;
+    EXPECT_TRUE(IsAtOrAfter(BKTime(2024, 11, 3, 1, 50, 0), BKTime(2024, 11, 3, 1, 10, 0))) << zone;
+    EXPECT_EQ(BKToCalendarTime(BKTime(2000, 3, 8, 2, 3, 4)), 952448584) << zone;
+
+    time_t before = time(nullptr);
+    BKDateTime now = BKNow();
+    time_t after = time(nullptr);
+    EXPECT_GE(BKToCalendarTime(now), before) << zone;
+    EXPECT_LE(BKToCalendarTime(now), after) << zone;
+  }
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+}
+
+TEST_F(DateTimeTest, StorableTimes) {
+  const std::pair<BKDateTime, bool> cases[] = {
+      {BKTime(1995, 11, 15, 15, 25, 24), true},
+      {BKTime(1970, 1, 1, 9, 0, 0), true},
+      {BKTime(30827, 12, 31, 23, 59, 59), true},
+      {BKTime(1970, 1, 1, 8, 59, 59), false},
+      {BKTime(1969, 12, 31, 0, 0, 0), false},
+      {BKTime(1899, 5, 5, 5, 5, 5), false},  // would be written as 1970/01/01 09:00:00
+      {BKTime(1601, 1, 1, 0, 0, 0), false},
+      {BKDateTime{}, false},
+  };
+  for (const auto& [time, storable] : cases) EXPECT_EQ(BKIsStorableTime(time), storable) << Show(time);
 }
 
 TEST_F(DateTimeTest, EmptyIgnoresDayOfWeekAndMilliseconds) {
