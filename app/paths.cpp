@@ -53,7 +53,8 @@ std::string PrepareDir(const std::string& dir) {
 
 bool BKPaths::Build(const std::string& home) {
   std::string app = home.empty() ? EnvOrEmpty("VELDRIN_HOME") : home;
-  if (app.empty()) {
+  const bool given = !app.empty();
+  if (!given) {
     app = ExecutableDir();
     if (app.empty()) return false;
     if (access(app.c_str(), W_OK) != 0) app = UserDataDir();
@@ -74,6 +75,7 @@ bool BKPaths::Build(const std::string& home) {
   m_szDataDir = dataDir;
   m_szLogPath = logPath;
   m_szBookMarkDir = bookMarkDir;
+  m_szSettingsPath = given ? app + "Veldrin.conf" : std::string();
   return true;
 }
 

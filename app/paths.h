@@ -12,9 +12,12 @@ struct BKPaths {
   std::string m_szLogPath;      // m_szAppDir + "Data/Log.txt"
   std::string m_szBookMarkDir;  // m_szAppDir + "Data/BookMark"
   std::string m_szDataDir;      // m_szAppDir + "Data"
+  // m_szAppDir + "Veldrin.conf" when the program directory was given (--home,
+  // VELDRIN_HOME), so that it holds everything; empty: the user's config folder.
+  std::string m_szSettingsPath;
   std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
 
-  // Fills the four path fields. APP is `home` when given, else $VELDRIN_HOME,
+  // Fills the path fields. APP is `home` when given, else $VELDRIN_HOME,
   // else the executable's directory, or $XDG_DATA_HOME/Veldrin/ when that
   // directory is not writable. False (with a message for an over-long path)
   // when no usable directory results.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/paths.h"
+
 namespace {
 
 struct BKKeyFileFree {
@@ -28,6 +30,9 @@ BKKeyFilePtr LoadSettings() {
 }  // namespace
 
 std::string BKSettingsPath() {
+  // A given program directory holds its own settings: a scratch collection
+  // must not move the marks of the user's real one.
+  if (!g_paths.m_szSettingsPath.empty()) return g_paths.m_szSettingsPath;
   // Read the environment each time: GLib caches its user directories, and the
   // tests move them.
   const char* config = getenv("XDG_CONFIG_HOME");

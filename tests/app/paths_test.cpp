@@ -35,6 +35,7 @@ TEST_F(PathsTest, ComposesFromTheHomeDirectory) {
   EXPECT_EQ(paths.m_szDataDir, app + "/Data");
   EXPECT_EQ(paths.m_szLogPath, app + "/Data/Log.txt");
   EXPECT_EQ(paths.m_szBookMarkDir, app + "/Data/BookMark");
+  EXPECT_EQ(paths.m_szSettingsPath, app + "/Veldrin.conf");
   EXPECT_TRUE(fs::is_directory(app));
   EXPECT_TRUE(m_messages.Entries().empty());
 }
@@ -67,6 +68,7 @@ TEST_F(PathsTest, WithoutHomeUsesTheExecutableFolder) {
     EXPECT_EQ(paths.m_szAppDir, fs::path(exe).parent_path().string() + "/");
   }
   EXPECT_EQ(paths.m_szAppDir.back(), '/');
+  EXPECT_EQ(paths.m_szSettingsPath, "");  // the user's config folder
 }
 
 TEST_F(PathsTest, OverLongPathsAreRefused) {

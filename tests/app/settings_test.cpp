@@ -5,15 +5,31 @@
 #include <filesystem>
 #include <string>
 
+#include "app/paths.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SettingsTest, LivesUnderTheConfigHome) {
-  BKTempHome home;
+// A given program directory keeps its settings beside its Data folder; the
+// program's own directory leaves them in the user's config folder.
+TEST(SettingsTest, BesideTheGivenHomeElseUnderTheConfigHome) {
+  BKTempHome home;  // builds the paths with the home given
+  const std::string canonical = fs::canonical(home.Dir()).string();
+  EXPECT_EQ(BKSettingsPath(), canonical + "/Veldrin.conf");
+  {
+    BKScopedEnv env("VELDRIN_HOME", canonical + "/env");
+    ASSERT_TRUE(g_paths.Build());
+    EXPECT_EQ(BKSettingsPath(), canonical + "/env/Veldrin.conf");
+  }
+  BKScopedEnv noEnv("VELDRIN_HOME", nullptr);
+  ASSERT_TRUE(g_paths.Build());
   EXPECT_EQ(BKSettingsPath(), home.Dir() + "/config/Veldrin/Veldrin.conf");
+  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "x"));
+  EXPECT_TRUE(fs::exists(home.Dir() + "/config/Veldrin/Veldrin.conf"));
+  EXPECT_FALSE(fs::exists(canonical + "/Veldrin.conf"));
 }
 
 TEST(SettingsTest, AbsentFileOrEntryGivesFalse) {
@@ -42,7 +58,7 @@ TEST(SettingsTest, WriteCreatesTheFileAndKeepsOtherEntries) {
 
 TEST(SettingsTest, UnwritableLocationFails) {
   BKTempHome home;
-  home.WriteFile("config", "a file where the folder should be");
+  home.MakeDir("Veldrin.conf/x");  // a folder where the file should be
   EXPECT_FALSE(BKWriteProfileString("Settings", "LastSearch", "x"));
 }
 
