@@ -11,6 +11,7 @@
 #include "survey/log.h"
 #include "survey/probe_status.h"
 #include "survey/progress.h"
+#include "survey/url_display.h"
 
 long g_nSurveyTimeoutMs = BK_SURVEY_TIMEOUT_MS;
 
@@ -165,7 +166,7 @@ bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
   if (status == 401) {
     std::string user, password;
     BKCredentialsGuard guard{curl, user, password};
-    if (!m_pPrompt || !m_pPrompt->AskCredentials(url, user, password)) {
+    if (!m_pPrompt || !m_pPrompt->AskCredentials(BKUrlForDisplay(url), user, password)) {
       text = kRefused;
       return false;
     }

@@ -18,7 +18,8 @@ constexpr long BK_SURVEY_TIMEOUT_MS = 30000;
 class BKCredentialsPrompt {
  public:
   virtual ~BKCredentialsPrompt() = default;
-  // True when the user entered credentials and asked to try again.
+  // True when the user entered credentials and asked to try again. url is
+  // shown without its user-info.
   virtual bool AskCredentials(const std::string& url, std::string& user, std::string& password) = 0;
 };
 
