@@ -34,10 +34,16 @@ void PrintHelp() {
       "Commands:\n");
   for (const BKCommand& c : kCommands) std::printf("  %-52s %s\n", c.m_szUsage, c.m_szHelp);
   std::printf(
+      "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
+      "BookMark\\News; '..' and absolute paths are refused.\n"
       "\nOptions (anywhere on the line):\n"
-      "  --home DIR   use DIR as the program directory (its Data folder holds the collection)\n"
+      "  --home DIR   use DIR as the program directory: its Data folder holds the\n"
+      "               collection, DIR/Veldrin.conf its settings (also VELDRIN_HOME)\n"
       "  --help       show this text\n"
-      "  --version    show the version\n");
+      "  --version    show the version\n"
+      "\nExit status: 0 done (a survey also when servers answered with errors: they are\n"
+      "stored in the items), 1 failed (a survey also when an item could not be written),\n"
+      "2 wrong usage. Ctrl+C, SIGTERM and SIGHUP stop a survey after the item in hand.\n");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ int BKCmdItems(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: items takes one folder at most\n");
     return 2;
   }
-  std::string rel = args.m_args.empty() ? "BookMark" : BKFolderArg(args.m_args.front());
+  std::string rel = "BookMark";
+  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
   CBKDoc doc;
   BKItemList items;

@@ -1,7 +1,15 @@
 #pragma once
-// FOLDER arguments of the terminal commands.
+// FOLDER arguments of the terminal commands: a folder inside the collection.
 
 #include <string>
 
-// "BookMark/A/B" or "BookMark\A\B" (a trailing separator allowed) → "BookMark\A\B".
+// "News", "BookMark/News" or "BookMark\News\" → "BookMark\News": '/' and '\'
+// both separate, empty and "." components drop out, and a path that does not
+// start with BookMark is taken below it. A path that could leave the
+// collection (absolute, or with a ".." component) or names no folder is
+// refused: false, with the reason on standard error (the command exits 2).
+bool BKFolderArg(const std::string& arg, std::string& rel);
+
+// The earlier form, for callers not yet moved to the one above: a refused
+// argument ends the program with exit status 2.
 std::string BKFolderArg(const std::string& arg);

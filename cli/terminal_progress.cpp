@@ -4,16 +4,21 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <iterator>
+
 namespace {
 
 volatile sig_atomic_t g_nInterrupts = 0;
-struct sigaction g_previousAction;
+// A terminal closed (SIGHUP) or a service stopped (SIGTERM) ends the run the
+// way Ctrl+C does: the items in hand are written and nothing half-done stays.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previousActions[std::size(kStopSignals)];
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal) {
   if (g_nInterrupts > 0) {
     const char text[] = "\nveldrin: interrupted\n";
     (void)!write(STDERR_FILENO, text, sizeof text - 1);
-    _exit(130);
+    _exit(128 + signal);
   }
   g_nInterrupts = 1;
 }
@@ -68,7 +73,11 @@ bool BKTerminalProgress::Show() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &g_previousAction);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &g_previousActions[i]);
+    // An ignored signal stays ignored (nohup, a background job).
+    if (g_previousActions[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
   if (m_bTerminal) {
     // A message in the middle of the progress line would be garbled by the next redraw.
     auto clearFirst = [this](const std::string& text, BKIcon icon, BKButtons buttons) {
@@ -93,7 +102,9 @@ void BKTerminalProgress::Destroy() {
     std::fflush(m_pOut);
     BKSetMessageHandler(std::move(m_previousHandler));
   }
-  sigaction(SIGINT, &g_previousAction, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+  }
   m_bShown = false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Survey feedback on the terminal: one line that keeps being redrawn when
 // standard error is a terminal, plain lines (one per surveyed item) when it is
-// not. Ctrl+C asks for a cancel; a second Ctrl+C ends the program at once.
+// not. Ctrl+C (or SIGTERM, SIGHUP) asks for a cancel; a second one ends the
+// program at once.
 
 #include <cstdio>
 #include <string>
@@ -14,7 +15,7 @@ class BKTerminalProgress : public BKProgress {
   explicit BKTerminalProgress(FILE* out = stderr);
   ~BKTerminalProgress() override;
 
-  // Installs the Ctrl+C handler; Destroy puts the previous one back.
+  // Installs the handler of the stop signals; Destroy puts the previous ones back.
   bool Show() override;
   void Destroy() override;
   int SetProgress(int nPos) override;
