@@ -78,11 +78,13 @@ BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& ent
       break;
     }
     std::string name = ent->d_name;
-    if (name == "." || name == "..") continue;
-    BKDirEntry entry{name, ent->d_type == DT_DIR};
+    if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+    BKDirEntry entry{name, ent->d_type == DT_DIR, ent->d_type == DT_REG};
     if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
       struct stat st;
-      entry.m_bDirectory = fstatat(fd, ent->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      bool found = fstatat(fd, ent->d_name, &st, 0) == 0;
+      entry.m_bDirectory = found && S_ISDIR(st.st_mode);
+      entry.m_bRegular = found && S_ISREG(st.st_mode);
     }
     entries.push_back(std::move(entry));
   }

@@ -12,11 +12,14 @@
 struct BKDirEntry {
   std::string m_strName;
   bool m_bDirectory = false;  // a directory, or a symbolic link to one
+  bool m_bRegular = false;    // a regular file, or a symbolic link to one
 };
 
 enum class BKListResult { ok, unreadable, vanished };
 
 // Entries of one directory except "." and "..", sorted with BKNameLess.
+// Names holding a backslash are left out: the store's relative paths use it as
+// the separator, so such a name could only be mistaken for a path.
 // vanished: the directory is gone (or is no directory any more);
 // unreadable: it exists but cannot be listed (entries left empty).
 BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& entries);
@@ -41,6 +44,7 @@ using BKFolderVisitor =
 // but a directory reached a second time (same device and inode, e.g. a link
 // back to an ancestor) is left out, so the walk always ends. False when a
 // folder vanished during the walk; a folder that cannot be listed has no children.
+// Folders BKListDir leaves out (names with a backslash) are not entered.
 bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
                    const BKFolderVisitor& visit = nullptr);
 
