@@ -1,7 +1,50 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 
 #include "app/paths.h"
 #include "store/doc.h"
+
+namespace {
+
+// Longest file or folder name Linux file systems take, in bytes (NAME_MAX).
+constexpr size_t kMaxNameBytes = 255;
+
+// Length of a UTF-8 text in CP932 bytes, the measure of the path limit on
+// Windows, so that a collection that fitted there fits here. Counted by code
+// point instead of converting: ASCII and half-width katakana (U+FF61–U+FF9F)
+// take one byte, every other character two, which is exact for all CP932
+// holds. A character CP932 cannot hold counts two as well, as a double-byte
+// character would.
+size_t CP932Length(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++n;
+    } else if (c >= 0xC0) {  // a lead byte starts a character; continuation bytes add nothing
+      bool halfWidth = c == 0xEF && i + 2 < text.size() &&
+                       ((text[i + 1] == '\xBD' && static_cast<unsigned char>(text[i + 2]) >= 0xA1) ||
+                        (text[i + 1] == '\xBE' && static_cast<unsigned char>(text[i + 2]) <= 0x9F));
+      n += halfWidth ? 1 : 2;
+    }
+  }
+  return n;
+}
+
+bool NamesFit(std::string_view rel) {
+  for (size_t start = 0;;) {
+    size_t end = rel.find('\\', start);
+    size_t len = (end == std::string_view::npos ? rel.size() : end) - start;
+    if (len > kMaxNameBytes) return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 // Every character of BKInvalidNameChars is ASCII, and in UTF-8 no byte of a
 // multi-byte character is ASCII, so a plain byte search never matches inside
@@ -14,11 +57,25 @@ bool BKFullPath(const std::string& rel, std::string& fullPath) {
   std::string native = rel;
   std::replace(native.begin(), native.end(), '\\', '/');
   fullPath = g_paths.m_szDataDir + "/" + native;
-  return fullPath.size() <= BK_MAX_PATH;
+  return CP932Length(fullPath) <= BK_MAX_PATH && NamesFit(rel);
 }
 
 std::string BKItemFullPath(const std::string& itemRel) {
   std::string full;
   BKFullPath(itemRel + ".url", full);
+  struct stat st;
+  if (lstat(full.c_str(), &st) == 0 || errno != ENOENT) return full;
+  // Copied favourites often end in ".URL" or ".Url"; an item is one file
+  // whatever the case of its extension, so its updates and deletion must reach
+  // that file rather than make a second one. Most common variant first.
+  std::string variant = full;
+  const size_t ext = variant.size() - 3;
+  for (unsigned upper = 7; upper > 0; --upper) {
+    for (size_t k = 0; k < 3; ++k) {
+      const char lower = "url"[k];
+      variant[ext + k] = (upper >> (2 - k)) & 1 ? static_cast<char>(lower - 'a' + 'A') : lower;
+    }
+    if (lstat(variant.c_str(), &st) == 0) return variant;
+  }
   return full;
 }
