@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/message.h"
 #include "app/paths.h"
@@ -45,18 +47,34 @@ bool CollectFolders(const BKFolderRef& start, std::vector<std::string>& folders)
   return true;
 }
 
-// Adds the ".url" entries of one listed folder to the counts. A directory
-// named like an item counts too, with no bytes.
+// Adds the ".url" entries of one listed folder to the counts. Only regular
+// files (or links to them) are items; a directory, FIFO or device named like
+// one is not.
 void CountItems(const std::string& fullPath, const std::vector<BKDirEntry>& entries,
                 int32_t& nFiles, uint32_t& dwBytes) {
   for (const BKDirEntry& entry : entries) {
-    if (!BKHasUrlExtension(entry.m_strName)) continue;
+    if (!entry.m_bRegular || !BKHasUrlExtension(entry.m_strName)) continue;
     ++nFiles;
     struct stat st;
-    if (!entry.m_bDirectory && stat((fullPath + "/" + entry.m_strName).c_str(), &st) == 0) {
+    if (stat((fullPath + "/" + entry.m_strName).c_str(), &st) == 0) {
       dwBytes += static_cast<uint32_t>(st.st_size);
     }
   }
+}
+
+// Where the file system keeps no trash (tmpfs, some network mounts) the user
+// may still want the folder gone: ask, then delete it for good. remove_all
+// removes symbolic links themselves and never follows them out of the tree.
+bool DeleteForGood(const std::string& rel, const std::string& full) {
+  if (BKMessageBox("この場所ではごみ箱を使えません。\n" + rel + "を完全に削除しますか？",
+                   BKIcon::question, BKButtons::yesNo) != BKAnswer::yes) {
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(full, ec);
+  if (!ec) return true;
+  BKMessageBox("ﾌｫﾙﾀﾞを削除できませんでした\n" + ec.message(), BKIcon::stop);
+  return false;
 }
 
 }  // namespace
@@ -78,12 +96,14 @@ bool CBKDoc::DeleteFolder(const std::string& rel) const {
   GError* raw = nullptr;
   bool ok = g_file_trash(file.get(), nullptr, &raw);
   std::unique_ptr<GError, BKGErrorFree> error(raw);
-  if (!ok) {
-    std::string text = "ﾌｫﾙﾀﾞを削除できませんでした\n";
-    if (error && error->message) text += error->message;
-    BKMessageBox(text, BKIcon::stop);
+  if (ok) return true;
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
+    return DeleteForGood(rel, full);
   }
-  return ok;
+  std::string text = "ﾌｫﾙﾀﾞを削除できませんでした\n";
+  if (error && error->message) text += error->message;
+  BKMessageBox(text, BKIcon::stop);
+  return false;
 }
 
 bool CBKDoc::MoveFolder(const std::string& srcRel, const std::string& dstRel) const {
@@ -126,8 +146,9 @@ bool CBKDoc::CreateFolder(const std::string& rel, bool existOk) const {
 }
 
 bool CBKDoc::GetFolderInfo(const std::string& rel, BKFolderInfo& info) const {
+  // The length limit guards creation only; a folder that exists is summed up.
   std::string full;
-  if (!BKFullPath(rel, full)) return false;
+  BKFullPath(rel, full);
   if (!BKCreationTime(full, info.m_timeCreated)) return false;
   info.m_strPath = full;
   info.m_strName = full.substr(full.rfind('/') + 1);

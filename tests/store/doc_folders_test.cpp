@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,14 +74,15 @@ TEST_F(DocFoldersTest, FolderSummaryCountsItemFilesAtAllLevels) {
   m_home.WriteFile("Data/BookMark/A/a1.URL", "123");
   m_home.WriteFile("Data/BookMark/A/X/x.url", "1234567");
   m_home.WriteFile("Data/BookMark/B/Foo.url.txt", "not an item");
-  m_home.MakeDir("Data/BookMark/B/D.url");  // looks like an item: counted, no bytes
+  m_home.MakeDir("Data/BookMark/B/D.url");  // named like an item, but no file
+  ASSERT_EQ(mkfifo(BM("B/p.url").c_str(), 0600), 0);  // never opened, never counted
   time_t before = time(nullptr);
   BKFolderInfo info;
   ASSERT_TRUE(m_doc.GetFolderInfo("BookMark", info));
   EXPECT_EQ(info.m_strName, "BookMark");
   EXPECT_EQ(info.m_strPath, m_home.BookMark());
   EXPECT_EQ(info.m_nFolders, 4);  // A, A\X, B, B\D.url
-  EXPECT_EQ(info.m_nFiles, 4);
+  EXPECT_EQ(info.m_nFiles, 3);
   EXPECT_EQ(info.m_dwBytes, 15u);
   EXPECT_GT(info.m_timeCreated, before - 3600);
   EXPECT_LE(info.m_timeCreated, before + 5);
@@ -146,6 +153,35 @@ TEST_F(DocFoldersTest, PathCheckAndCreationKeepTheLengthLimit) {
                                        "同じ名前のﾌｫﾙﾀﾞが既に存在します"}));
 }
 
+TEST_F(DocFoldersTest, AnExistingFolderBeyondTheLengthLimitIsStillRead) {
+  // Made by another tool, or moved in: reading must not depend on the limit
+  // that guards creating folders.
+  const std::string name(120, 'n');
+  const std::string rel = "BookMark\\" + name + "\\" + name + "\\deep";
+  m_home.WriteFile("Data/BookMark/" + name + "/" + name + "/deep/x.url", "12345");
+  m_home.MakeDir("Data/BookMark/" + name + "/" + name + "/deep/below");
+  std::string full;
+  ASSERT_FALSE(BKFullPath(rel, full));
+
+  Strings folders;
+  ASSERT_TRUE(m_doc.GetAllFolders(folders));
+  EXPECT_EQ(folders.size(), 5u);
+  EXPECT_EQ(folders[3], rel);
+  folders.clear();
+  ASSERT_TRUE(m_doc.GetFoldersBelow(rel, folders));
+  EXPECT_EQ(folders, (Strings{rel, rel + "\\below"}));
+  BKFolderInfo info;
+  ASSERT_TRUE(m_doc.GetFolderInfo(rel, info));
+  EXPECT_EQ(info.m_strPath, full);
+  EXPECT_EQ(info.m_nFolders, 1);
+  EXPECT_EQ(info.m_nFiles, 1);
+  EXPECT_EQ(info.m_dwBytes, 5u);
+
+  BKMessageRecorder recorder;
+  EXPECT_FALSE(m_doc.CheckFolderPath(rel + "\\new"));  // but nothing new is made there
+  EXPECT_EQ(recorder.Texts(), Strings{"ﾌｫﾙﾀﾞ名が長すぎます"});
+}
+
 TEST(DocNameRule, ForbiddenCharactersOnlyAsWholeCharacters) {
   // "表" and "ソ" end in 0x5C in CP932; in UTF-8 they hold no ASCII byte at all.
   for (const char* ok : {"表", "ソフト", "表示ソ", "News 2000", "a.b", ""}) {
@@ -174,6 +210,49 @@ TEST_F(DocFoldersTest, DeletionGoesToTheTrashWithoutAQuestion) {
         _exit(deleted && landed && quiet ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Runs body in a child process with a tmpfs mounted on mountPoint, which
+// only the child sees. The child's exit code, or -1 when no tmpfs could be
+// mounted here (no permission to make a mount namespace).
+int RunOnTmpfs(const std::string& mountPoint, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+      _exit(99);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 98;
+  return WEXITSTATUS(status) == 99 ? -1 : WEXITSTATUS(status);
+}
+
+TEST_F(DocFoldersTest, WithoutATrashDeletionAsksAndThenDeletesForGood) {
+  m_home.MakeDir("Data/BookMark/T");
+  m_home.WriteFile("outside/kept.url", "k");
+  int result = RunOnTmpfs(BM("T"), [&] {
+    m_home.WriteFile("Data/BookMark/T/Old/Sub/s.url", "[InternetShortcut]\r\n");
+    fs::create_directory_symlink(m_home.Dir() + "/outside", BM("T/Old/Sub/out"));
+    BKMessageRecorder recorder;
+    recorder.QueueAnswer(BKAnswer::no);
+    if (m_doc.DeleteFolder("BookMark\\T\\Old") || !fs::exists(BM("T/Old/Sub/s.url"))) return 1;
+    recorder.QueueAnswer(BKAnswer::yes);
+    if (!m_doc.DeleteFolder("BookMark\\T\\Old") || fs::exists(BM("T/Old"))) return 2;
+    const std::string question =
+        "この場所ではごみ箱を使えません。\nBookMark\\T\\Oldを完全に削除しますか？";
+    for (const BKMessageRecorder::Entry& e : recorder.Entries()) {
+      if (e.text != question || e.icon != BKIcon::question || e.buttons != BKButtons::yesNo) {
+        std::fprintf(stderr, "unexpected message: %s\n", e.text.c_str());
+        return 3;
+      }
+    }
+    return recorder.Entries().size() == 2 ? 0 : 4;
+  });
+  if (result == -1) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(fs::exists(m_home.Dir() + "/outside/kept.url"));  // the link was not followed
 }
 
 TEST_F(DocFoldersTest, DeletingAMissingFolderFailsWithAStopMessage) {
