@@ -9,7 +9,9 @@
 // synced once when the batch finishes. After a crash every file holds its old
 // or its new content.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +44,19 @@ class BKWriteBatch;
 // Opens the file under its lock (waiting briefly for another writer), reads it,
 // calls edit, and writes the result. Without a batch the write is durable when
 // this returns.
+//
+// A symbolic link is written through: its target is replaced, the link stays.
+// A file with several hard links is rewritten in place under its lock, so the
+// links stay. The owner, group and mode are kept. Refused at the open
+// (openFailed): a lock held elsewhere for longer than a moment, a file without
+// any write permission (even for root), a folder that takes no new files, a
+// FIFO, socket or device, a file over kBKItemMaxBytes. A new file appears with
+// its whole content or not at all; one that another process created meanwhile
+// is never replaced (without a batch the edit is asked again with its content;
+// in a batch the write fails with accessDenied).
+//
+// With a batch the new content takes its place at the batch's next commit:
+// until then the target stays locked, and a new file does not exist yet.
 BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
                             const BKUpdateOptions& options, BKFileError& error,
                             BKWriteBatch* batch = nullptr);
@@ -50,7 +65,9 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
 // renames. Not shared between threads.
 class BKWriteBatch {
  public:
-  BKWriteBatch();
+  // Commits by itself once this many writes are pending (each holds two
+  // descriptors).
+  explicit BKWriteBatch(size_t maxPending = 64);
   ~BKWriteBatch();  // finishes
   BKWriteBatch(const BKWriteBatch&) = delete;
   BKWriteBatch& operator=(const BKWriteBatch&) = delete;
@@ -59,18 +76,29 @@ class BKWriteBatch {
   // drops their locks. False when a rename failed (the failed target keeps its
   // old content; failures are told through FailedPaths).
   bool Commit();
-  // Commit, then one sync of every folder a rename touched.
+  // Commit, then one sync of every folder a rename touched. False when any
+  // write of the batch failed.
   bool Finish();
   std::vector<std::string> FailedPaths() const;
+  // The same failures with their causes, in the order they happened.
+  const std::vector<BKFileError>& Failures() const { return m_failures; }
+  // Whether a write of path waits for the next commit (a pending new file is
+  // not on disk yet).
+  bool IsPending(const std::string& path) const;
 
   struct Pending;  // defined by the write path
 
  private:
   friend BKUpdateStatus BKUpdateFile(const std::string&, const BKFileEdit&,
                                      const BKUpdateOptions&, BKFileError&, BKWriteBatch*);
-  std::vector<Pending*> m_pending;
+  void Add(std::unique_ptr<Pending> pending);
+  // Commits first when the file is pending already: its lock is ours.
+  void CommitIfPending(const std::string& target);
+
+  size_t m_nMaxPending;
+  std::vector<std::unique_ptr<Pending>> m_pending;
   std::set<std::string> m_touchedDirs;
-  std::vector<std::string> m_failed;
+  std::vector<BKFileError> m_failures;
 };
 
 // Temporary files of the write path: ".vd~" followed by six characters. Never an item.

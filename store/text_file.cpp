@@ -6,16 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <ctime>
 
 namespace {
-
-std::string ParentDir(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -25,7 +19,7 @@ bool IsDirectory(const std::string& path) {
 // ENOENT means a missing file only when the folder is there; a missing folder
 // is a bad path, as the Windows program reported it.
 BKFileCause OpenCause(int err, const std::string& path) {
-  if (err == ENOENT && !IsDirectory(ParentDir(path))) return BKFileCause::badPath;
+  if (err == ENOENT && !IsDirectory(BKParentDir(path))) return BKFileCause::badPath;
   return BKCauseFromErrno(err);
 }
 
@@ -34,48 +28,40 @@ void SetError(BKFileError& error, BKFileCause cause, const std::string& path) {
   error.m_strFileName = path;
 }
 
-// A temporary file beside the target, removed on destruction unless released.
-class BKTempFile {
- public:
-  BKTempFile() = default;
-  ~BKTempFile() {
-    if (m_fd >= 0) close(m_fd);
-    if (!m_strPath.empty()) unlink(m_strPath.c_str());
-  }
-  BKTempFile(const BKTempFile&) = delete;
-  BKTempFile& operator=(const BKTempFile&) = delete;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
-  bool Create(const std::string& target) {
-    std::string dir = ParentDir(target);
-    std::string name = target.substr(target.rfind('/') + 1);
-    std::string tmpl = dir + "/." + name + ".XXXXXX";
-    m_fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (m_fd < 0) return false;
-    m_strPath = tmpl;
-    return true;
-  }
-  int Fd() const { return m_fd; }
-  const std::string& Path() const { return m_strPath; }
-  bool CloseFd() {
-    int fd = m_fd;
-    m_fd = -1;
-    return close(fd) == 0;
-  }
-  void Release() { m_strPath.clear(); }
+// Only what a text file can be: no folder, and with the regular-only rule no
+// FIFO, socket or device and nothing too large.
+bool Acceptable(const struct stat& st, const BKLockRule& rule) {
+  if (S_ISDIR(st.st_mode)) return false;
+  if (!rule.m_bRegularOnly) return true;
+  return S_ISREG(st.st_mode) && (rule.m_nMaxBytes < 0 || st.st_size <= rule.m_nMaxBytes);
+}
 
- private:
-  int m_fd = -1;
-  std::string m_strPath;
-};
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// Takes the lock, polling while another process holds it: a writer holds an
+// item only for the moment of its rewrite.
+int LockWithin(int fd, int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return errno;
+    const struct timespec nap = {0, 5 * 1000 * 1000};
+    nanosleep(&nap, nullptr);
+  }
 }
 
 }  // namespace
+
+std::string BKParentDir(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 BKLockedFile::~BKLockedFile() { Close(); }
 
@@ -90,30 +76,56 @@ BKLockedFile& BKLockedFile::operator=(BKLockedFile&& other) noexcept {
   return *this;
 }
 
-bool BKLockedFile::Open(const std::string& path, int flags, BKFileError& error) {
+bool BKLockedFile::Open(const std::string& path, int flags, BKFileError& error,
+                        const BKLockRule& rule) {
   Close();
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetError(error, OpenCause(errno, path), path);
-    return false;
+  int extra = O_CLOEXEC;
+  if (rule.m_bRegularOnly) {
+    // Look before opening: opening a device can have effects of its own.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !Acceptable(st, rule)) {
+      SetError(error, BKFileCause::accessDenied, path);
+      return false;
+    }
+    extra |= O_NONBLOCK | O_NOCTTY;  // a FIFO must not hang the open
   }
-  // Reading a folder as a file is refused at the open, as on Windows.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetError(error, BKFileCause::accessDenied, path);
-    return false;
+  // A few rounds at most: each one means a writer replaced the file meanwhile.
+  for (int round = 0; round < 8; ++round) {
+    int fd = open(path.c_str(), flags | extra, 0666);
+    if (fd < 0) {
+      SetError(error, OpenCause(errno, path), path);
+      return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !Acceptable(st, rule)) {
+      // Reading a folder as a file is refused at the open, as on Windows.
+      close(fd);
+      SetError(error, BKFileCause::accessDenied, path);
+      return false;
+    }
+    if (int err = LockWithin(fd, rule.m_nWaitMs)) {
+      close(fd);
+      SetError(error, err == EWOULDBLOCK ? BKFileCause::sharingViolation : BKCauseFromErrno(err),
+               path);
+      return false;
+    }
+    struct stat now;
+    if (fstat(fd, &st) != 0 || stat(path.c_str(), &now) != 0 || !SameFile(st, now)) {
+      close(fd);
+      continue;
+    }
+    if (!Acceptable(st, rule)) {  // grew while we waited
+      close(fd);
+      SetError(error, BKFileCause::accessDenied, path);
+      return false;
+    }
+    if (rule.m_bRegularOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    m_stat = st;
+    return true;
   }
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    int err = errno;
-    close(fd);
-    SetError(error, err == EWOULDBLOCK ? BKFileCause::sharingViolation : BKCauseFromErrno(err),
-             path);
-    return false;
-  }
-  m_fd = fd;
-  return true;
+  SetError(error, BKFileCause::sharingViolation, path);
+  return false;
 }
 
 void BKLockedFile::Close() {
@@ -132,25 +144,35 @@ bool BKWriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& error,
-                     bool* openFailed) {
-  if (openFailed) *openFailed = false;
-  bytes.clear();
-  BKLockedFile file;
-  if (!file.Open(path, O_RDONLY, error)) {
-    if (openFailed) *openFailed = true;
-    return false;
-  }
+bool BKReadAll(int fd, std::string& bytes) {
   char buf[8192];
   for (;;) {
-    ssize_t n = read(file.Fd(), buf, sizeof buf);
-    if (n == 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetError(error, BKFileCause::generic, path);
       return false;
     }
     bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& error,
+                     bool* openFailed, off_t maxBytes) {
+  if (openFailed) *openFailed = false;
+  bytes.clear();
+  BKLockedFile file;
+  BKLockRule rule;
+  rule.m_nWaitMs = kBKLockWaitMs;
+  rule.m_bRegularOnly = true;
+  rule.m_nMaxBytes = maxBytes;
+  if (!file.Open(path, O_RDONLY, error, rule)) {
+    if (openFailed) *openFailed = true;
+    return false;
+  }
+  if (!BKReadAll(file.Fd(), bytes)) {
+    SetError(error, BKFileCause::generic, path);
+    return false;
   }
   return true;
 }
@@ -168,74 +190,6 @@ std::vector<std::string> BKSplitLines(std::string_view text) {
     start = lf + 1;
   }
   return lines;
-}
-
-bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFileError& error,
-                         bool* openFailed) {
-  if (openFailed) *openFailed = true;
-  // Open the target itself first, so that a read-only or locked file is refused
-  // exactly as before and stays as it was. Remember whether we created it: an
-  // empty file of our own making must not survive a failed write.
-  BKLockedFile target;
-  bool created = false;
-  for (int attempt = 0;; ++attempt) {
-    if (target.Open(path, O_WRONLY, error)) break;
-    if (error.m_cause != BKFileCause::fileNotFound) return false;
-    if (target.Open(path, O_WRONLY | O_CREAT | O_EXCL, error)) {
-      created = true;
-      break;
-    }
-    // Generic here is EEXIST: someone created the file in between; open it as
-    // an existing file (a few times at most).
-    if (error.m_cause != BKFileCause::generic || attempt == 2) return false;
-  }
-  struct stat st;
-  if (fstat(target.Fd(), &st) != 0) {
-    SetError(error, BKCauseFromErrno(errno), path);
-    if (created) unlink(path.c_str());
-    return false;
-  }
-  // A file without any write permission is read-only even for root, as a
-  // read-only file is on Windows.
-  if (!created && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    SetError(error, BKFileCause::accessDenied, path);
-    return false;
-  }
-  if (openFailed) *openFailed = false;
-
-  auto fail = [&](int err) {
-    SetError(error, BKCauseFromErrno(err), path);
-    if (created) unlink(path.c_str());
-    return false;
-  };
-
-  // A file we have just created holds no earlier item to protect: write it in
-  // place and spare the temporary file, the rename and the folder sync (an
-  // import writes thousands of them).
-  if (created) {
-    if (!BKWriteAll(target.Fd(), bytes) || fsync(target.Fd()) != 0) return fail(errno);
-    return true;
-  }
-
-  BKTempFile temp;
-  if (!temp.Create(path)) {
-    int err = errno;
-    if (err != EACCES && err != EPERM) return fail(err);
-    // The folder takes no new files but the file itself is writable: write in
-    // place, as the first version always did.
-    if (ftruncate(target.Fd(), 0) != 0 || !BKWriteAll(target.Fd(), bytes) ||
-        fsync(target.Fd()) != 0) {
-      return fail(errno);
-    }
-    return true;
-  }
-  if (!BKWriteAll(temp.Fd(), bytes) || fsync(temp.Fd()) != 0) return fail(errno);
-  fchmod(temp.Fd(), st.st_mode & 07777);
-  if (!temp.CloseFd()) return fail(errno);
-  if (rename(temp.Path().c_str(), path.c_str()) != 0) return fail(errno);
-  temp.Release();
-  SyncDirectory(ParentDir(path));
-  return true;
 }
 
 std::string BKJoinLinesCRLF(const std::vector<std::string>& lines) {

@@ -1,0 +1,310 @@
+#include "store/file_update.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "store/text_file.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes content (whatever was there), or creates the file when create is set.
+BKUpdateStatus Put(const std::string& path, const std::string& content, BKFileError& error,
+                   BKWriteBatch* batch = nullptr, bool create = false) {
+  BKUpdateOptions options;
+  options.m_bCreate = create;
+  return BKUpdateFile(
+      path,
+      [&](bool, std::string& bytes) {
+        bytes = content;
+        return BKEditAnswer::write;
+      },
+      options, error, batch);
+}
+
+struct stat StatOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  EXPECT_EQ(follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+bool HasTemp(const std::set<std::string>& names) {
+  for (const std::string& name : names) {
+    if (BKIsTempFileName(name)) return true;
+  }
+  return false;
+}
+
+// Each kind of target is rewritten once on its own and once in a batch.
+TEST(FileUpdateTest, RewriteKeepsWhatTheTargetIs) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const BKScratchDir&)> setUp;  // gives the path to write
+    std::function<void(const BKScratchDir&, const std::string&)> check;
+  };
+  const Case cases[] = {
+      {"symbolic link: stays a link, its target changes",
+       [](const BKScratchDir& d) {
+         mkdir(d.Path("real").c_str(), 0755);
+         BKWriteTestFile(d.Path("real/t.url"), "old");
+         symlink("real/t.url", d.Path("link.url").c_str());
+         return d.Path("link.url");
+       },
+       [](const BKScratchDir& d, const std::string&) {
+         EXPECT_TRUE(S_ISLNK(StatOf(d.Path("link.url"), false).st_mode));
+         EXPECT_EQ(BKReadTestFile(d.Path("real/t.url")), "new");
+         EXPECT_FALSE(HasTemp(d.Names("real")));
+       }},
+      {"hard links: both names keep one file",
+       [](const BKScratchDir& d) {
+         BKWriteTestFile(d.Path("a.url"), "old, longer than the new");
+         link(d.Path("a.url").c_str(), d.Path("b.url").c_str());
+         return d.Path("a.url");
+       },
+       [](const BKScratchDir& d, const std::string&) {
+         EXPECT_EQ(BKReadTestFile(d.Path("b.url")), "new");
+         EXPECT_EQ(StatOf(d.Path("a.url")).st_ino, StatOf(d.Path("b.url")).st_ino);
+       }},
+      {"owner, group and mode kept",
+       [](const BKScratchDir& d) {
+         BKWriteTestFile(d.Path("o.url"), "old");
+         chmod(d.Path("o.url").c_str(), 0640);
+         if (geteuid() == 0) {
+           EXPECT_EQ(chown(d.Path("o.url").c_str(), 1234, 5678), 0);
+         }
+         return d.Path("o.url");
+       },
+       [](const BKScratchDir& d, const std::string& path) {
+         struct stat st = StatOf(path);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         if (geteuid() == 0) {
+           EXPECT_EQ(st.st_uid, 1234u);
+           EXPECT_EQ(st.st_gid, 5678u);
+         }
+         EXPECT_EQ(d.Names(), std::set<std::string>{"o.url"});
+       }},
+      {"name of 255 bytes",
+       [](const BKScratchDir& d) {
+         const std::string path = d.Path(std::string(251, 'n') + ".url");
+         BKWriteTestFile(path, "old");
+         return path;
+       },
+       [](const BKScratchDir& d, const std::string&) { EXPECT_EQ(d.Names().size(), 1u); }},
+  };
+  for (bool batched : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? " (batch)" : ""));
+      BKScratchDir dir;
+      const std::string path = c.setUp(dir);
+      BKFileError error;
+      {
+        BKWriteBatch batch;
+        EXPECT_EQ(Put(path, "new", error, batched ? &batch : nullptr), BKUpdateStatus::written);
+        EXPECT_TRUE(batch.Finish());
+      }
+      EXPECT_EQ(BKReadTestFile(path), "new");
+      c.check(dir, path);
+    }
+  }
+}
+
+TEST(FileUpdateTest, RefusedTargetsStayAsTheyWere) {
+  BKScratchDir dir;
+  BKWriteTestFile(dir.Path("ro.url"), "old");
+  chmod(dir.Path("ro.url").c_str(), 0444);
+  ASSERT_EQ(mkfifo(dir.Path("fifo.url").c_str(), 0644), 0);
+  symlink("/dev/zero", dir.Path("zero.url").c_str());
+  BKWriteTestFile(dir.Path("big.url"), std::string(kBKItemMaxBytes + 1, 'x'));
+  mkdir(dir.Path("folder.url").c_str(), 0755);
+
+  struct Case {
+    const char* name;
+    BKUpdateStatus status;
+    BKFileCause cause;
+  };
+  const Case cases[] = {
+      {"ro.url", BKUpdateStatus::openFailed, BKFileCause::accessDenied},
+      {"fifo.url", BKUpdateStatus::openFailed, BKFileCause::accessDenied},
+      {"zero.url", BKUpdateStatus::openFailed, BKFileCause::accessDenied},
+      {"big.url", BKUpdateStatus::openFailed, BKFileCause::accessDenied},
+      {"folder.url", BKUpdateStatus::openFailed, BKFileCause::accessDenied},
+      {"gone/x.url", BKUpdateStatus::openFailed, BKFileCause::badPath},
+      {"missing.url", BKUpdateStatus::missing, BKFileCause::fileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BKFileError error;
+    EXPECT_EQ(Put(dir.Path(c.name), "new", error), c.status);
+    EXPECT_EQ(error.m_cause, c.cause);
+    EXPECT_EQ(error.m_strFileName, dir.Path(c.name));
+  }
+  EXPECT_EQ(BKReadTestFile(dir.Path("ro.url")), "old");
+  EXPECT_EQ(StatOf(dir.Path("big.url")).st_size, kBKItemMaxBytes + 1);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"ro.url", "fifo.url", "zero.url", "big.url",
+                                                "folder.url"}));
+}
+
+// A folder that takes no new files: the write is refused and the item stays
+// whole (before, the item was emptied and written in place). Root may write in
+// any folder, so as root the write runs in a child that has dropped to nobody.
+TEST(FileUpdateTest, FolderWithoutNewFilesRefusesTheWrite) {
+  BKScratchDir dir;
+  const std::string sub = dir.Path("closed");
+  mkdir(sub.c_str(), 0755);
+  const std::string path = sub + "/x.url";
+  BKWriteTestFile(path, "old");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  } else {
+    chmod(sub.c_str(), 0555);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    BKFileError error;
+    BKUpdateStatus status = Put(path, "new", error);
+    _exit(status == BKUpdateStatus::openFailed && error.m_cause == BKFileCause::accessDenied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  chmod(sub.c_str(), 0755);
+  EXPECT_EQ(BKReadTestFile(path), "old");
+  EXPECT_EQ(dir.Names("closed"), std::set<std::string>{"x.url"});
+}
+
+TEST(FileUpdateTest, EditDecidesAndSeesTheCurrentFile) {
+  BKScratchDir dir;
+  BKWriteTestFile(dir.Path("a.url"), "one\r\n");
+  const ino_t before = StatOf(dir.Path("a.url")).st_ino;
+  BKUpdateOptions create;
+  create.m_bCreate = true;
+  BKFileError error;
+
+  std::string seen;
+  auto keep = [&](bool exists, std::string& bytes) {
+    seen = exists ? bytes : "(none)";
+    return BKEditAnswer::keep;
+  };
+  EXPECT_EQ(BKUpdateFile(dir.Path("a.url"), keep, create, error), BKUpdateStatus::kept);
+  EXPECT_EQ(seen, "one\r\n");
+  EXPECT_EQ(StatOf(dir.Path("a.url")).st_ino, before);  // not even rewritten
+  EXPECT_EQ(BKUpdateFile(dir.Path("new.url"), keep, create, error), BKUpdateStatus::kept);
+  EXPECT_EQ(seen, "(none)");
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"a.url"});
+
+  auto append = [](bool, std::string& bytes) {
+    bytes += "two\r\n";
+    return BKEditAnswer::write;
+  };
+  EXPECT_EQ(BKUpdateFile(dir.Path("a.url"), append, {}, error), BKUpdateStatus::written);
+  EXPECT_EQ(BKReadTestFile(dir.Path("a.url")), "one\r\ntwo\r\n");
+  EXPECT_EQ(BKUpdateFile(dir.Path("new.url"), append, create, error), BKUpdateStatus::written);
+  EXPECT_EQ(BKReadTestFile(dir.Path("new.url")), "two\r\n");
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(StatOf(dir.Path("new.url")).st_mode & 0777, 0666u & ~mask);
+}
+
+TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
+  BKScratchDir dir;
+  BKWriteTestFile(dir.Path("a.url"), "a0");
+  BKWriteTestFile(dir.Path("gone.url"), "g0");
+  BKWriteTestFile(dir.Path("h.url"), "h0");
+  link(dir.Path("h.url").c_str(), dir.Path("h2.url").c_str());
+  BKFileError error;
+  BKWriteBatch batch;
+
+  EXPECT_EQ(Put(dir.Path("a.url"), "a1", error, &batch), BKUpdateStatus::written);
+  EXPECT_EQ(Put(dir.Path("new.url"), "n1", error, &batch, true), BKUpdateStatus::written);
+  EXPECT_EQ(Put(dir.Path("taken.url"), "ours", error, &batch, true), BKUpdateStatus::written);
+  EXPECT_EQ(Put(dir.Path("gone.url"), "g1", error, &batch), BKUpdateStatus::written);
+  EXPECT_EQ(Put(dir.Path("h.url"), "h1", error, &batch), BKUpdateStatus::written);
+  EXPECT_EQ(BKReadTestFile(dir.Path("a.url")), "a0");  // not before the commit
+  EXPECT_TRUE(batch.IsPending(dir.Path("new.url")));
+  EXPECT_FALSE(batch.IsPending(dir.Path("other.url")));
+  EXPECT_EQ(dir.Names().count("new.url"), 0u);
+  // Meanwhile another program deletes one item and creates another.
+  unlink(dir.Path("gone.url").c_str());
+  BKWriteTestFile(dir.Path("taken.url"), "theirs");
+
+  // Writing a pending file again commits first instead of waiting for our own lock.
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(Put(dir.Path("a.url"), "a2", error, &batch), BKUpdateStatus::written);
+  EXPECT_EQ(Put(dir.Path("h2.url"), "h2", error, &batch), BKUpdateStatus::written);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kBKLockWaitMs / 2));
+  EXPECT_EQ(BKReadTestFile(dir.Path("new.url")), "n1");
+
+  EXPECT_FALSE(batch.Finish());
+  EXPECT_EQ(BKReadTestFile(dir.Path("a.url")), "a2");
+  EXPECT_EQ(BKReadTestFile(dir.Path("h.url")), "h2");
+  EXPECT_EQ(BKReadTestFile(dir.Path("taken.url")), "theirs");
+  ASSERT_EQ(batch.Failures().size(), 1u);
+  EXPECT_EQ(batch.Failures()[0].m_strFileName, dir.Path("taken.url"));
+  EXPECT_EQ(batch.Failures()[0].m_cause, BKFileCause::accessDenied);
+  EXPECT_EQ(batch.FailedPaths(), std::vector<std::string>{dir.Path("taken.url")});
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.url", "new.url", "taken.url", "h.url", "h2.url"}));
+}
+
+TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
+  BKScratchDir dir;
+  BKWriteBatch batch(3);
+  BKFileError error;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "x", error, &batch, true),
+              BKUpdateStatus::written);
+  }
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"0.url", "1.url", "2.url"}));
+}
+
+// A temporary that a live writer holds is never taken for stale; one that
+// nobody holds goes, by itself or with the first write in its folder.
+TEST(FileUpdateTest, StaleTemporariesAreRemoved) {
+  BKScratchDir dir;
+  mkdir(dir.Path("f").c_str(), 0755);
+  for (const char* name : {".vd~Stale1", ".vd~Live01", ".vd~short", "x.url"}) {
+    BKWriteTestFile(dir.Path(std::string("f/") + name), "t");
+  }
+  int live = open(dir.Path("f/.vd~Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
+
+  BKRemoveStaleTempFiles(dir.Path("f"));
+  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~Live01", ".vd~short", "x.url"}));
+  close(live);
+
+  BKWriteTestFile(dir.Path("f/.vd~Stale2"), "t");
+  BKFileError error;
+  EXPECT_EQ(Put(dir.Path("f/x.url"), "new", error), BKUpdateStatus::written);
+  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~short", "x.url"}));
+
+  EXPECT_TRUE(BKIsTempFileName(".vd~aZ09xy"));
+  for (const char* name : {".vd~short", ".vd~toolong1", ".vd~abc.de", "a.vd~abcdef", ".vd~abcdef.url"})
+    EXPECT_FALSE(BKIsTempFileName(name)) << name;
+}
+
+TEST(FileUpdateTest, ReplaceFileAtomicCreatesOrReplaces) {
+  BKScratchDir dir;
+  BKFileError error;
+  bool openFailed = true;
+  EXPECT_TRUE(BKReplaceFileAtomic(dir.Path("n.url"), "first", error, &openFailed));
+  EXPECT_FALSE(openFailed);
+  EXPECT_TRUE(BKReplaceFileAtomic(dir.Path("n.url"), "second", error, &openFailed));
+  EXPECT_EQ(BKReadTestFile(dir.Path("n.url")), "second");
+  EXPECT_FALSE(BKReplaceFileAtomic(dir.Path("no/n.url"), "x", error, &openFailed));
+  EXPECT_TRUE(openFailed);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"n.url"});
+}
+
+}  // namespace
