@@ -28,6 +28,12 @@ uint16_t ReadNumber(std::string_view s) {
   return static_cast<uint16_t>(negative ? -value : value);
 }
 
+// Japan wall-clock fields of a calendar time.
+bool JapanFields(time_t value, struct tm& tm) {
+  time_t japan = value + kJapanOffset;
+  return gmtime_r(&japan, &tm) != nullptr;
+}
+
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int MonthLength(int month, int year) {
@@ -85,10 +91,9 @@ time_t BKToCalendarTime(const BKDateTime& t) {
 }
 
 BKDateTime BKFromCalendarTime(time_t value) {
-  time_t japan = value + kJapanOffset;
   struct tm tm = {};
   BKDateTime t;
-  if (!gmtime_r(&japan, &tm)) return t;
+  if (!JapanFields(value, tm)) return t;
   t.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
   t.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
   t.wDay = static_cast<uint16_t>(tm.tm_mday);
@@ -109,10 +114,11 @@ bool FormatStoredTime(const BKDateTime& t, std::string& text) {
   if (t.IsEmpty()) return false;
   time_t value = BKToCalendarTime(t);
   if (value == -1) return true;
-  BKDateTime n = BKFromCalendarTime(value);
+  struct tm tm = {};
+  if (!JapanFields(value, tm)) return true;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", n.wYear, n.wMonth, n.wDay,
-                n.wHour, n.wMinute, n.wSecond);
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   text = buf;
   return true;
 }
