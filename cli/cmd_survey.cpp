@@ -14,11 +14,12 @@ int BKCmdSurvey(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: survey takes one folder at most\n");
     return 2;
   }
+  std::string rel;
+  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
   CBKDoc doc;
   std::vector<std::string> folders;
-  bool listed = args.m_args.empty() ? doc.GetAllFolders(folders)
-                                    : doc.GetFoldersBelow(BKFolderArg(args.m_args.front()), folders);
+  bool listed = rel.empty() ? doc.GetAllFolders(folders) : doc.GetFoldersBelow(rel, folders);
   if (!listed) {
     BKMessageBox("ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました", BKIcon::exclamation);
     return 1;
@@ -40,5 +41,12 @@ int BKCmdSurvey(BKCliArgs& args) {
   std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
               result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
               result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
+  // A probe's error is stored in its item and is the survey's finding; an item
+  // that could not be written is a failure of the run itself.
+  if (result.m_nWriteFailures > 0) {
+    std::fprintf(stderr, "veldrin: %d bookmark%s could not be written\n", result.m_nWriteFailures,
+                 result.m_nWriteFailures == 1 ? "" : "s");
+    return 1;
+  }
   return 0;
 }

@@ -1,47 +1,128 @@
 #include "survey/survey_run.h"
 
+#include <set>
+
 #include "app/app_state.h"
 #include "app/message.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "store/datetime.h"
 #include "store/doc.h"
+#include "store/file_update.h"
 #include "survey/log.h"
 #include "survey/probe.h"
 #include "survey/progress.h"
+#include "survey/url_display.h"
 
 namespace {
 
 const char* const kRoot = "BookMark";
 
-// Probes one target item and writes it back; counts what happened.
-void SurveyItem(CBKDoc& doc, CBKProbe& probe, BKProgress& progress, const std::string& folder,
-                BKItem& item, const BKDateTime* lastSearch, BKSurveyResult& result) {
-  progress.m_strStatusPrefix = item.m_strURL;
-  std::string text;
-  ++result.m_nSurveyed;
-  if (probe.ProbeUrl(item.m_strURL, text)) {
-    BKDateTime updated;
-    // A text that is no date leaves the item as it was (it is still written).
-    if (ParseServerTime(text, updated)) {
-      item.m_stLastUpdate = updated;
-      item.m_strSearchedStatus.clear();
-      if (!lastSearch || IsAtOrAfter(updated, *lastSearch)) ++result.m_nUpdated;
+// What one probe found out, to be applied to the item as it is on disk.
+struct BKProbeOutcome {
+  bool m_bFailed = false;
+  bool m_bSetTime = false;
+  bool m_bNew = false;  // the time is at or after the previous survey
+  BKDateTime m_stTime;
+  bool m_bSetStatus = false;
+  std::string m_strStatus;
+};
+
+class BKSurveyLoop {
+ public:
+  BKSurveyLoop(CBKDoc& doc, CBKProbe& probe, BKProgress& progress, const BKDateTime* lastSearch,
+               BKSurveyResult& result)
+      : m_doc(doc), m_probe(probe), m_progress(progress), m_pLastSearch(lastSearch),
+        m_result(result) {}
+
+  // Probes one target item (as listed) and writes the outcome back.
+  void SurveyItem(const std::string& folder, const BKItem& listed) {
+    // Shown in the progress line and the log: never with a password.
+    m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
+    ++m_result.m_nSurveyed;
+    BKProbeOutcome outcome = Probe(listed.m_strURL);
+    const std::string itemRel = folder + "\\" + listed.m_strTitle;
+    bool written = Write(itemRel, listed.m_strURL, outcome);
+    if (outcome.m_bFailed) m_probeFailed.insert(BKItemFullPath(itemRel));
+    if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
+  }
+
+  // Makes the batch's writes durable; a write refused there counts as well.
+  void Finish() {
+    if (m_batch.Finish()) return;
+    for (const std::string& path : m_batch.FailedPaths()) {
+      ++m_result.m_nWriteFailures;
+      if (!m_probeFailed.count(path)) ++m_result.m_nErrors;
+      BKMessageBox("Itemの作成に失敗しました", BKIcon::exclamation);
     }
-  } else {
-    item.m_strSearchedStatus = text;
-    ++result.m_nErrors;
   }
-  if (!doc.WriteItem(folder + "\\" + item.m_strTitle, item)) {
+
+ private:
+  BKProbeOutcome Probe(const std::string& url) {
+    BKProbeOutcome outcome;
+    std::string text;
+    if (!m_probe.ProbeUrl(url, text)) {
+      outcome.m_bFailed = true;
+      outcome.m_bSetStatus = true;
+      outcome.m_strStatus = text;
+      return outcome;
+    }
+    BKDateTime updated;
+    // A text that is no date leaves time and status as they were.
+    if (!ParseServerTime(text, updated)) return outcome;
+    outcome.m_bSetStatus = true;
+    // A date the stored form cannot hold (before 1970) keeps the stored one:
+    // an empty LAST_UPDATE would lose a known date.
+    if (!BKIsStorableTime(updated)) return outcome;
+    outcome.m_bSetTime = true;
+    outcome.m_stTime = updated;
+    outcome.m_bNew = !m_pLastSearch || IsAtOrAfter(updated, *m_pLastSearch);
+    return outcome;
+  }
+
+  // False when the item could not be written (message shown).
+  bool Write(const std::string& itemRel, const std::string& probedUrl,
+             const BKProbeOutcome& outcome) {
+    bool applied = false;
+    auto change = [&](BKItem& item) {
+      // Switched off or pointed elsewhere during the run: not ours to change.
+      if (!item.m_bSearchTaisyo || item.m_strURL != probedUrl) return false;
+      if (outcome.m_bSetTime) item.m_stLastUpdate = outcome.m_stTime;
+      if (outcome.m_bSetStatus) item.m_strSearchedStatus = outcome.m_strStatus;
+      applied = true;
+      return true;
+    };
+    switch (m_doc.UpdateItem(itemRel, change, &m_batch)) {
+      case BKItemUpdate::written:
+      case BKItemUpdate::unchanged:
+        if (applied && outcome.m_bNew) ++m_result.m_nUpdated;
+        return true;
+      case BKItemUpdate::vanished:  // deleted during the run: stays deleted
+        return true;
+      case BKItemUpdate::failed:
+        break;
+    }
+    ++m_result.m_nWriteFailures;
     BKMessageBox("Itemの作成に失敗しました", BKIcon::exclamation);
+    return false;
   }
-}
+
+  CBKDoc& m_doc;
+  CBKProbe& m_probe;
+  BKProgress& m_progress;
+  const BKDateTime* m_pLastSearch;
+  BKSurveyResult& m_result;
+  BKWriteBatch m_batch;                  // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;   // full paths, so that no item counts twice
+};
 
 }  // namespace
 
 BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
                            BKProgress& progress, BKCredentialsPrompt* prompt) {
   BKSurveyResult result;
+  // A page that changes after its item was probed must count as new next time.
+  const BKDateTime started = BKNow();
   CBKProbe probe(progress, g_surveyLog, prompt);
   if (!probe.OpenSurveySession(g_paths.m_szLogPath)) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
@@ -64,16 +145,16 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
   progress.m_nTotal = static_cast<int>(total);
   progress.m_nDone = 0;
 
+  BKSurveyLoop loop(doc, probe, progress, lastSearch, result);
   for (const std::string& folder : folders) {
     BKItemList items;
     if (!doc.ReadFolderItems(folder, items)) {
       BKMessageBox("ｱｲﾃﾑ取得中にｴﾗｰが発生しました", BKIcon::exclamation);
-      probe.CloseSurveySession();
       result.m_end = BKSurveyEnd::folderFailed;
-      return result;
+      break;
     }
-    for (BKItem& item : items) {
-      if (item.m_bSearchTaisyo) SurveyItem(doc, probe, progress, folder, item, lastSearch, result);
+    for (const BKItem& item : items) {
+      if (item.m_bSearchTaisyo) loop.SurveyItem(folder, item);
       ++done;
       progress.m_nDone = static_cast<int>(done);
       progress.SetProgress(static_cast<int>(100 * (done + 1) / (total + 1)));
@@ -83,16 +164,21 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
         break;
       }
     }
-    if (result.m_end == BKSurveyEnd::cancelled) break;
+    if (result.m_end != BKSurveyEnd::completed) break;
+  }
+  // The items written so far are kept in every case, a failed folder included.
+  loop.Finish();
+  if (result.m_end == BKSurveyEnd::folderFailed) {
+    probe.CloseSurveySession();
+    return result;
   }
   progress.SetProgress(100);
 
   g_appState.m_bSearchedSinceStart = 1;
-  probe.CloseSurveySession();
-  // The time at the end of the run, not at its start.
-  std::string now;
-  if (FormatStoredTime(BKNow(), now)) {
-    BKWriteProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, now);
+  std::string text;
+  if (FormatStoredTime(started, text)) {
+    BKWriteProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
   }
+  probe.CloseSurveySession();
   return result;
 }

@@ -18,13 +18,18 @@ enum class BKSurveyEnd {
 
 struct BKSurveyResult {
   BKSurveyEnd m_end = BKSurveyEnd::completed;
-  int m_nSurveyed = 0;  // target items probed
-  int m_nUpdated = 0;   // new time at or after the previous survey (LastSearch)
-  int m_nErrors = 0;    // probes that failed
+  int m_nSurveyed = 0;       // target items probed
+  int m_nUpdated = 0;        // new time, at or after the previous survey (LastSearch), stored
+  int m_nErrors = 0;         // items whose probe failed or that could not be written
+  int m_nWriteFailures = 0;  // items that could not be written (also in m_nErrors)
 };
 
-// Runs the loop; messages of the run go through the message seam. Ended
+// Runs the loop; messages of the run go through the message seam. Each probed
+// item is re-read under its lock just before its write and only its time and
+// status change: an item deleted meanwhile stays deleted, one that is no longer
+// a target (or now has another URL) is left alone, other edits are kept. Ended
 // normally or by cancel: g_appState.m_bSearchedSinceStart = 1 and LastSearch
-// written. The caller refreshes its views.
+// written as the time the run started (Japan time). The caller refreshes its
+// views.
 BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
                            BKProgress& progress, BKCredentialsPrompt* prompt);

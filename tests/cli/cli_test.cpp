@@ -37,7 +37,9 @@ TEST_F(CliTest, VersionHelpAndUsageErrors) {
   }
   const std::vector<std::vector<std::string>> usage = {
       {"bogus"}, {"items", "--bogus"}, {"folders", "extra"}, {"items", "A", "B"},
-      {"import-bookmarks"}, {"import-bookmarks", "f.html", "--name"}, {"--home"}};
+      {"import-bookmarks"}, {"import-bookmarks", "f.html", "--name"}, {"--home"},
+      // Folders inside the collection only.
+      {"items", ".."}, {"items", "/etc"}, {"survey", "BookMark/../../x"}, {"survey", "/tmp"}};
   for (const auto& args : usage) {
     BKRunResult bad = args.size() == 1 && args[0] == "--home" ? Veldrin(m_home, args) : Cmd(args);
     EXPECT_EQ(bad.status, 2) << args[0] << " " << bad.err;
@@ -66,7 +68,7 @@ TEST_F(CliTest, FoldersAndItemsWithHomeBeforeOrAfterTheCommand) {
   const std::string listing =
       "b\t0\t\thttp://b/\t\tｴﾗｰ\n"
       "表示\t1\t2000/05/01 21:03:09\thttp://example.com/\ta b\t\n";
-  for (const char* folder : {"BookMark\\News", "BookMark/News/"}) {
+  for (const char* folder : {"BookMark\\News", "BookMark/News/", "News"}) {
     run = Veldrin(m_home, {"items", folder, "--home", m_home.Dir()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, listing) << folder;

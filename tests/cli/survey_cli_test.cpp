@@ -1,20 +1,27 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
 #include "store/doc.h"
+#include "store/text_file.h"
 #include "support/http_server.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Server = BKTestHttpServer;
 
 Server::Reply Answer(const Server::Request& request) {
@@ -34,10 +41,11 @@ class SurveyCliTest : public ::testing::Test {
     for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
     m_server.SetHandler(Answer);
   }
-  void AddItem(const std::string& folder, const std::string& title, const std::string& path) {
+  void AddItem(const std::string& folder, const std::string& title, const std::string& path,
+               const std::string& userInfo = "") {
     m_home.MakeFolder(folder);
     BKItem item;
-    item.m_strURL = m_server.Url(path);
+    item.m_strURL = m_server.Url(path).insert(std::string("http://").size(), userInfo);
     ASSERT_TRUE(m_doc.WriteItem(folder + "\\" + title, item));
   }
   std::vector<std::string> InHome(const std::vector<std::string>& args) const {
@@ -67,15 +75,20 @@ class SurveyCliTest : public ::testing::Test {
 TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   AddItem("BookMark", "fine", "/ok");
   AddItem("BookMark\\Sub", "gone", "/gone");
-  AddItem("BookMark\\Sub", "private", "/private");
+  AddItem("BookMark\\Sub", "private", "/private", "user:secret@");
 
   BKRunResult run = Run({"survey"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n");
-  // Not a terminal: one plain line per surveyed item.
+  // Not a terminal: one plain line per surveyed item, a URL without its password.
   EXPECT_NE(run.err.find(m_server.Url("/gone")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(m_server.Url("/private")), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
+  // The settings of a given home are its own, not the user's.
   EXPECT_FALSE(LastSearch().empty());
+  EXPECT_TRUE(fs::exists(m_home.Dir() + "/Veldrin.conf"));
+  EXPECT_FALSE(fs::exists(m_home.Dir() + "/config/Veldrin/Veldrin.conf"));
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
 
   BKRunResult items = Run({"items", "BookMark"});
@@ -101,33 +114,87 @@ TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
   EXPECT_EQ(Paths().size(), 1u);
 }
 
-TEST_F(SurveyCliTest, CtrlCStopsAfterTheItemInHand) {
-  AddItem("BookMark", "1", "/slow");
-  AddItem("BookMark", "2", "/ok");
-  std::promise<void> arrived, release;
-  std::shared_future<void> go = release.get_future().share();
+// True once the signal is no longer pending for the process: its handler ran.
+bool Delivered(pid_t pid, int signal) {
+  const unsigned long long bit = 1ULL << (signal - 1);
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+    if (std::stoull(line.substr(7), nullptr, 16) & bit) return false;
+  }
+  return true;
+}
+
+// Ctrl+C, a stop (SIGTERM) and a closed terminal (SIGHUP) all end the run after
+// the item in hand: it is written, nothing half-written stays behind.
+TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    AddItem("BookMark", "1", "/slow");
+    AddItem("BookMark", "2", "/ok");
+    std::promise<void> arrived, release;
+    std::shared_future<void> go = release.get_future().share();
+    m_server.SetHandler([&](const Server::Request& request) {
+      if (request.Line().find(" /slow") == std::string::npos) return Answer(request);
+      arrived.set_value();
+      go.wait();
+      return Server::Reply{
+          Server::Response("200 OK", {"Last-Modified: Fri, 01 Jan 2021 00:00:00 GMT"})};
+    });
+    const size_t before = Paths().size();
+
+    BKVeldrinProcess process(m_home, InHome({"survey"}));
+    ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    kill(process.Pid(), signal);
+    for (int i = 0; i < 2000 && !Delivered(process.Pid(), signal); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    release.set_value();
+    BKRunResult run = process.Wait();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
+    EXPECT_EQ(Paths().size(), before + 1);
+    BKItem first;
+    ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
+    EXPECT_EQ(first.m_stLastUpdate.wYear, 2021);
+    for (const auto& entry : fs::directory_iterator(m_home.BookMark())) {
+      EXPECT_TRUE(entry.path().extension() == ".url") << entry.path();
+    }
+    EXPECT_FALSE(LastSearch().empty());
+    for (const char* file : {"Data/BookMark/1.url", "Data/BookMark/2.url", "Veldrin.conf"}) {
+      fs::remove(m_home.Dir() + "/" + file);
+    }
+  }
+}
+
+// An item the run could not write makes the run fail; the servers' own errors
+// do not (they are the survey's findings, stored in the items).
+TEST_F(SurveyCliTest, AnItemNotWrittenFailsTheRun) {
+  AddItem("BookMark", "held", "/ok");
+  AddItem("BookMark", "missing", "/gone");
+  // Another program locks the item once the run has listed it, and keeps it.
+  BKLockedFile holder;
   m_server.SetHandler([&](const Server::Request& request) {
-    if (request.Line().find(" /slow") == std::string::npos) return Answer(request);
-    arrived.set_value();
-    go.wait();
-    return Server::Reply{Server::Response("200 OK", {"Last-Modified: Fri, 01 Jan 2021 00:00:00 GMT"})};
+    BKFileError error;
+    if (request.Line().find(" /ok") != std::string::npos && !holder.IsOpen()) {
+      EXPECT_TRUE(holder.Open(m_home.BookMark() + "/held.url", O_RDONLY, error));
+    }
+    return Answer(request);
   });
 
-  BKVeldrinProcess process(m_home, InHome({"survey"}));
-  ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  kill(process.Pid(), SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  release.set_value();
-  BKRunResult run = process.Wait();
+  BKRunResult run = Run({"survey"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "Surveyed 2 bookmarks: 0 updated since the last survey, 2 errors.\n");
+  EXPECT_NE(run.err.find("Itemの作成に失敗しました"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 bookmark could not be written"), std::string::npos) << run.err;
 
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
-  EXPECT_EQ(Paths(), std::vector<std::string>{"HEAD /slow HTTP/1.1"});
-  BKItem first;
-  ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
-  EXPECT_EQ(first.m_stLastUpdate.wYear, 2021);
-  EXPECT_FALSE(LastSearch().empty());
+  m_server.SetHandler(Answer);
+  holder.Close();
+  run = Run({"survey"});
+  EXPECT_EQ(run.status, 0) << run.err;  // a 404 alone is no failure of the run
 }
 
 // In a network namespace of its own only a loopback that is down exists, so the

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/message.h"
@@ -15,7 +19,9 @@
 #include "support/date_time.h"
 #include "support/http_server.h"
 #include "support/recording_progress.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "survey/probe.h"
 
 namespace {
 
@@ -139,11 +145,11 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   EXPECT_EQ(result.m_nSurveyed, 3);
   EXPECT_EQ(result.m_nUpdated, 1);  // only 2021 is after the last survey
   EXPECT_EQ(Read("BookMark", "1").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
-  // An unreadable date leaves time and status as they were; the file is still written.
+  // An unreadable date leaves time and status as they were, and so the file.
   BKItem second = Read("BookMark", "2");
   EXPECT_EQ(second.m_stLastUpdate, BKTime(2001, 2, 3, 4, 5, 6));
   EXPECT_EQ(second.m_strSearchedStatus, "old error");
-  EXPECT_FALSE(Untouched("BookMark", "2"));
+  EXPECT_TRUE(Untouched("BookMark", "2"));
   EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
   EXPECT_TRUE(Untouched("BookMark", "4"));
   EXPECT_TRUE(Untouched("BookMark", "5"));
@@ -187,6 +193,8 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
   holder.Close();
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
+  EXPECT_EQ(result.m_nErrors, 1);
+  EXPECT_EQ(result.m_nWriteFailures, 1);
   std::vector<std::string> texts = m_messages.Texts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].rfind("ログファイルの作成に失敗しました\n", 0), 0u);
@@ -196,6 +204,153 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
   EXPECT_TRUE(Untouched("BookMark", "a"));
   EXPECT_EQ(Read("BookMark", "b").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
   EXPECT_FALSE(LastSearch().empty());
+}
+
+// The run re-reads each item just before writing it: what another program did
+// to the item while its server was being asked is kept.
+TEST_F(SurveyRunTest, ChangesOnDiskDuringTheRunAreKept) {
+  g_paths.m_strLastSearch = "1990/01/01 00:00:00";
+  const BKDateTime before = BKTime(1999, 1, 2, 3, 4, 5);
+  for (const char* title : {"edited", "deleted", "renamed", "unmarked", "moved"}) {
+    AddItem("BookMark", title, std::string("/ok/") + title, true, "", before);
+  }
+  // Each change happens when the request for its item reaches the server.
+  m_server.SetHandler([&](const Server::Request& request) {
+    const std::string line = request.Line();
+    auto edit = [&](const std::string& title, auto change) {
+      BKItem item;
+      ASSERT_TRUE(m_doc.ReadItem("BookMark\\" + title, item));
+      change(item);
+      ASSERT_TRUE(m_doc.WriteItem("BookMark\\" + title, item));
+    };
+    if (line.find("/edited") != std::string::npos) {
+      edit("edited", [](BKItem& item) { item.m_strComment = "written meanwhile"; });
+    } else if (line.find("/deleted") != std::string::npos) {
+      fs::remove(File("BookMark", "deleted"));
+    } else if (line.find("/renamed") != std::string::npos) {
+      fs::rename(File("BookMark", "renamed"), File("BookMark", "new name"));
+    } else if (line.find("/unmarked") != std::string::npos) {
+      edit("unmarked", [](BKItem& item) { item.m_bSearchTaisyo = 0; });
+    } else if (line.find("/moved") != std::string::npos) {
+      edit("moved", [&](BKItem& item) { item.m_strURL = m_server.Url("/elsewhere"); });
+    }
+    return Answer(request);
+  });
+
+  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
+  EXPECT_EQ(result.m_nSurveyed, 5);
+  EXPECT_EQ(result.m_nErrors, 0);
+  EXPECT_EQ(result.m_nWriteFailures, 0);
+  EXPECT_TRUE(m_messages.Entries().empty()) << m_messages.Texts()[0];
+  BKItem edited = Read("BookMark", "edited");
+  EXPECT_EQ(edited.m_strComment, "written meanwhile");
+  EXPECT_EQ(edited.m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
+  EXPECT_FALSE(fs::exists(File("BookMark", "deleted")));
+  EXPECT_FALSE(fs::exists(File("BookMark", "renamed")));
+  EXPECT_EQ(Read("BookMark", "new name").m_stLastUpdate, before);
+  EXPECT_EQ(Read("BookMark", "unmarked").m_stLastUpdate, before);
+  EXPECT_EQ(Read("BookMark", "unmarked").m_bSearchTaisyo, 0);
+  EXPECT_EQ(Read("BookMark", "moved").m_stLastUpdate, before);  // the date was another URL's
+  EXPECT_EQ(Read("BookMark", "moved").m_strURL, m_server.Url("/elsewhere"));
+}
+
+// LastSearch is Japan time like the page times, whatever the machine's zone,
+// and it is the moment the run started: a page changed while the run went on
+// counts as new next time.
+TEST_F(SurveyRunTest, LastSearchIsTheStartInJapanTime) {
+  AddItem("BookMark", "slow", "/ok");
+  std::atomic<time_t> arrived{0};
+  m_server.SetHandler([&](const Server::Request& request) {
+    // The run goes on into a later second than the one the probe reached the server in.
+    arrived = time(nullptr);
+    while (time(nullptr) == arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Answer(request);
+  });
+  for (const char* zone : {"America/New_York", "UTC"}) {
+    BKScopedEnv tz("TZ", zone);
+    tzset();
+    const time_t start = time(nullptr);
+
+    BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+
+    BKDateTime recorded;
+    ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded)) << zone;
+    // Read as Japan time the text gives the run's start (in the zone's own
+    // time it would be hours away, at its end a second later at least).
+    EXPECT_GE(BKToCalendarTime(recorded), start) << zone << " " << LastSearch();
+    EXPECT_LE(BKToCalendarTime(recorded), arrived.load()) << zone << " " << LastSearch();
+    EXPECT_EQ(Read("BookMark", "slow").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
+  }
+  tzset();
+}
+
+// A Last-Modified the stored form cannot hold leaves the known date; the
+// answer still counts as a good one.
+TEST_F(SurveyRunTest, DateBefore1970KeepsTheStoredDate) {
+  g_paths.m_strLastSearch = "1990/01/01 00:00:00";
+  const BKDateTime known = BKTime(1999, 1, 2, 3, 4, 5);
+  AddItem("BookMark", "1960", "/1960", true, "old error", known);
+  AddItem("BookMark", "1800", "/1800", true, "", known);
+  m_server.SetHandler([](const Server::Request& request) {
+    const bool sixties = request.Line().find("/1960") != std::string::npos;
+    return Server::Reply{Server::Response(
+        "200 OK", {sixties ? "Last-Modified: Fri, 01 Jan 1960 00:00:00 GMT"
+                           : "Last-Modified: Wed, 01 Jan 1800 00:00:00 GMT"})};
+  });
+
+  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+
+  EXPECT_EQ(result.m_nErrors, 0);
+  EXPECT_EQ(result.m_nUpdated, 0);
+  for (const char* title : {"1960", "1800"}) {
+    BKItem item = Read("BookMark", title);
+    EXPECT_EQ(item.m_stLastUpdate, known) << title;
+    EXPECT_EQ(item.m_strSearchedStatus, "") << title;
+  }
+  EXPECT_NE(m_home.ReadFile("Data/BookMark/1800.url").find("LAST_UPDATE=1999/01/02 03:04:05"),
+            std::string::npos);
+}
+
+class BKRecordingPrompt : public BKCredentialsPrompt {
+ public:
+  bool AskCredentials(const std::string& url, std::string& user, std::string& password) override {
+    m_vecUrls.push_back(url);
+    user = "user";
+    password = "secret";
+    return true;
+  }
+  std::vector<std::string> m_vecUrls;
+};
+
+// A password kept in a bookmark's URL shows nowhere: not in the progress, the
+// log or the prompt, neither as it is nor as the Basic credentials made of it.
+TEST_F(SurveyRunTest, UserInfoOfTheUrlIsNeverShown) {
+  m_home.MakeFolder("BookMark");
+  const std::string shown = m_server.Url("/private");
+  BKItem item;
+  item.m_strURL = "http://user:secret@" + shown.substr(std::string("http://").size());
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\private", item));
+  m_server.Queue(Server::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""}));
+  m_server.Queue(Server::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
+  BKRecordingPrompt prompt;
+
+  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, &prompt);
+
+  EXPECT_EQ(result.m_nErrors, 0);
+  EXPECT_EQ(prompt.m_vecUrls, std::vector<std::string>{shown});
+  int withUrl = 0;
+  for (const std::string& line : m_progress.m_vecStatusLines) {
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    withUrl += line.rfind(shown + "\n", 0) == 0;
+  }
+  EXPECT_GT(withUrl, 0);
+  const std::string log = m_home.ReadFile("Data/Log.txt");
+  EXPECT_NE(log.find(shown), std::string::npos);
+  for (const char* secret : {"secret", "dXNlcjpzZWNyZXQ="}) {  // the second: base64 of user:secret
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
