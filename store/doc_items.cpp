@@ -6,19 +6,35 @@
 
 #include "store/doc.h"
 #include "store/file_error.h"
+#include "store/file_update.h"
 #include "store/folder_walk.h"
+#include "store/item_file.h"
+
+namespace {
+
+std::string ParentDir(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
 
 bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   std::string full;
-  if (!BKFullPath(rel, full)) return false;
+  BKFullPath(rel, full);  // a folder that exists is read whatever its path's length
   struct stat st;
   if (stat(full.c_str(), &st) != 0) return false;
   std::vector<BKDirEntry> entries;
   BKListResult listed = BKListDir(full, entries);
   if (listed == BKListResult::vanished) return false;
   for (const BKDirEntry& entry : entries) {
-    if (!BKHasUrlExtension(entry.m_strName)) continue;
-    // A directory named like an item is handed to Read as well, which reports it.
+    // A FIFO or device named like an item would block or never end; a folder is no item.
+    if (!entry.m_bRegular || !BKHasUrlExtension(entry.m_strName)) continue;
     BKItem item;
     if (item.Read(full + "/" + entry.m_strName)) items.push_back(std::move(item));
   }
@@ -29,8 +45,46 @@ bool CBKDoc::ReadItem(const std::string& itemRel, BKItem& item) const {
   return item.Read(BKItemFullPath(itemRel));
 }
 
-bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item) const {
-  return item.Write(BKItemFullPath(itemRel));
+bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item,
+                       BKWriteBatch* batch) const {
+  return item.Write(BKItemFullPath(itemRel), batch);
+}
+
+BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
+                                const std::function<bool(BKItem&)>& change,
+                                BKWriteBatch* batch) const {
+  const std::string full = BKItemFullPath(itemRel);
+  const BKFileEdit edit = [&](bool exists, std::string& bytes) {
+    if (!exists) return BKEditAnswer::keep;
+    BKItemFile file = BKItemFile::Parse(bytes);
+    BKItem item;
+    item.m_strTitle = BKItemTitleFromPath(full);
+    file.Read(item);
+    if (!change(item) || !file.Update(item)) return BKEditAnswer::keep;
+    std::string updated = file.Bytes();
+    if (updated == bytes) return BKEditAnswer::keep;
+    bytes = std::move(updated);
+    return BKEditAnswer::write;
+  };
+  BKFileError error;
+  switch (BKUpdateFile(full, edit, BKUpdateOptions{}, error, batch)) {
+    case BKUpdateStatus::written:
+      return BKItemUpdate::written;
+    case BKUpdateStatus::kept:
+      return BKItemUpdate::unchanged;
+    case BKUpdateStatus::missing:
+      return BKItemUpdate::vanished;
+    case BKUpdateStatus::openFailed:
+      // The item, or its whole folder, was removed since it was listed.
+      if (error.m_cause == BKFileCause::fileNotFound || !IsDirectory(ParentDir(full)))
+        return BKItemUpdate::vanished;
+      BKShowOpenError(error);
+      return BKItemUpdate::failed;
+    case BKUpdateStatus::writeFailed:
+      break;
+  }
+  BKShowIoError(error);
+  return BKItemUpdate::failed;
 }
 
 bool CBKDoc::DeleteItem(const std::string& itemRel) const {

@@ -72,34 +72,51 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
   return len;
 }
 
-}  // namespace
-
-std::string BKDecodeFileText(std::string_view bytes) {
-  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) {
-    return BKSanitizeUTF8(bytes.substr(BK_UTF8_BOM.size()));
-  }
-  return BKDecodeCP932(bytes);
-}
-
-std::string BKDecodeCP932(std::string_view bytes) {
+// CP932 → UTF-8; a byte that cannot be converted (EILSEQ, or a lead byte cut
+// off at the end) is replaced by `invalid`, or kept when that is null, and the
+// conversion goes on after it.
+std::string ConvertCP932(std::string_view bytes, const std::string_view* invalid) {
   std::string out;
   BKIconv cd("UTF-8", kCP932);
-  if (!cd.Ok()) return BKSanitizeUTF8(bytes);  // no converter: keep what is readable
+  if (!cd.Ok()) return invalid ? BKSanitizeUTF8(bytes) : std::string(bytes);  // no converter
   out.reserve(bytes.size() * 3 / 2);
   const char* in = bytes.data();
   size_t inLeft = bytes.size();
   while (inLeft > 0) {
     int err = cd.Convert(in, inLeft, out);
     if (err == 0) break;
-    // EILSEQ or a lead byte cut off at the end: that one byte becomes U+FFFD
-    // and the conversion goes on after it.
-    out += kReplacement;
+    if (invalid) out += *invalid;
+    else out += *in;
     ++in;
     --inLeft;
     cd.Reset();
   }
   return out;
 }
+
+bool HasNonAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BKFileEncoding BKDetectFileEncoding(std::string_view bytes) {
+  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) return BKFileEncoding::utf8;
+  return HasNonAscii(bytes) && BKIsValidUTF8(bytes) ? BKFileEncoding::utf8 : BKFileEncoding::cp932;
+}
+
+std::string BKDecodeFileText(std::string_view bytes) {
+  if (BKDetectFileEncoding(bytes) == BKFileEncoding::cp932) return BKDecodeCP932(bytes);
+  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) bytes.remove_prefix(BK_UTF8_BOM.size());
+  return BKSanitizeUTF8(bytes);
+}
+
+std::string BKDecodeCP932(std::string_view bytes) { return ConvertCP932(bytes, &kReplacement); }
+
+std::string BKRecodeCP932AsUTF8(std::string_view bytes) { return ConvertCP932(bytes, nullptr); }
 
 bool BKEncodeCP932(std::string_view utf8, std::string& out) {
   out.clear();
@@ -110,13 +127,6 @@ bool BKEncodeCP932(std::string_view utf8, std::string& out) {
   // EILSEQ: a character CP932 cannot hold; EINVAL: a cut-off UTF-8 sequence.
   // CP932 has no shift state, so nothing needs flushing at the end.
   return cd.Convert(in, inLeft, out) == 0;
-}
-
-std::string BKEncodeFileText(std::string_view utf8) {
-  std::string out;
-  if (BKEncodeCP932(utf8, out)) return out;
-  // A character CP932 cannot hold: the whole file goes out as UTF-8, marked by a BOM.
-  return std::string(BK_UTF8_BOM) + BKSanitizeUTF8(utf8);
 }
 
 bool BKIsValidUTF8(std::string_view bytes) {

@@ -1,8 +1,9 @@
 #include "store/item.h"
 
 #include "store/ascii_case.h"
-#include "store/encoding.h"
 #include "store/file_error.h"
+#include "store/file_update.h"
+#include "store/item_file.h"
 #include "store/text_file.h"
 
 namespace {
@@ -30,7 +31,9 @@ const char* KeyText(BKLineKind kind) {
   return nullptr;
 }
 
-std::string TitleFromPath(const std::string& fullPath) {
+}  // namespace
+
+std::string BKItemTitleFromPath(const std::string& fullPath) {
   size_t slash = fullPath.rfind('/');
   std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
   constexpr std::string_view ext = ".url";
@@ -38,74 +41,52 @@ std::string TitleFromPath(const std::string& fullPath) {
   return name;
 }
 
-}  // namespace
+bool BKReadItemFile(const std::string& fullPath, std::string& bytes, bool* openFailed) {
+  BKFileError error;
+  bool bOpenFailed = false;
+  const bool ok = BKReadWholeFile(fullPath, bytes, error, &bOpenFailed, kBKItemMaxBytes);
+  if (openFailed) *openFailed = bOpenFailed;
+  if (ok) return true;
+  if (bOpenFailed) BKShowOpenError(error);
+  else BKShowIoError(error);
+  return false;
+}
+
+bool BKWriteItemFile(const std::string& fullPath, const std::string& content,
+                     BKWriteBatch* batch) {
+  BKUpdateOptions options;
+  options.m_bCreate = true;
+  BKFileError error;
+  const BKFileEdit edit = [&content](bool exists, std::string& bytes) {
+    if (exists && bytes == content) return BKEditAnswer::keep;
+    bytes = content;
+    return BKEditAnswer::write;
+  };
+  switch (BKUpdateFile(fullPath, edit, options, error, batch)) {
+    case BKUpdateStatus::written:
+    case BKUpdateStatus::kept:
+      return true;
+    case BKUpdateStatus::openFailed:
+    case BKUpdateStatus::missing:  // not when creating
+      BKShowOpenError(error);
+      return false;
+    case BKUpdateStatus::writeFailed:
+      break;
+  }
+  BKShowIoError(error);
+  return false;
+}
 
 bool BKItem::Read(const std::string& fullPath) {
   std::string bytes;
-  BKFileError error;
   bool openFailed = false;
-  if (!BKReadWholeFile(fullPath, bytes, error, &openFailed)) {
-    if (openFailed) {
-      BKShowOpenError(error);
-    } else {
-      m_strTitle = TitleFromPath(fullPath);
-      BKShowIoError(error);
-    }
-    return false;
-  }
-  m_strTitle = TitleFromPath(fullPath);
-
-  bool found = false;
-  for (std::string& line : BKSplitLines(BKDecodeFileText(bytes))) {
-    switch (ClassifyLine(line)) {
-      case BKL_SECTION:
-        found = true;
-        break;
-      case BKL_URL:
-        m_strURL = line;
-        break;
-      case BKL_LAST_UPDATE: {
-        BKDateTime parsed;
-        if (ParseStoredTime(line, parsed)) m_stLastUpdate = parsed;
-        break;
-      }
-      case BKL_SEARCH_TAISYO:
-        if (line == "0") m_bSearchTaisyo = 0;
-        break;
-      case BKL_COMMENT:
-        m_strComment = line;
-        break;
-      case BKL_SEARCHED_STATUS:
-        m_strSearchedStatus = line;
-        break;
-      case BKL_OTHER:
-        break;
-    }
-  }
-  return found;
+  const bool ok = BKReadItemFile(fullPath, bytes, &openFailed);
+  if (!openFailed) m_strTitle = BKItemTitleFromPath(fullPath);
+  return ok && BKItemFile::Parse(bytes).Read(*this);
 }
 
-bool BKItem::Write(const std::string& fullPath) const {
-  BKItemFileText file;
-  std::string lastUpdate;
-  FormatStoredTime(m_stLastUpdate, lastUpdate);
-  if (!WriteHeader(file) || !WriteEntry(file, m_strURL, BKL_URL) ||
-      !WriteEntry(file, lastUpdate, BKL_LAST_UPDATE) ||
-      !WriteEntry(file, m_strComment, BKL_COMMENT) ||
-      !WriteEntry(file, m_strSearchedStatus, BKL_SEARCHED_STATUS) ||
-      !WriteEntry(file, m_bSearchTaisyo ? "1" : "0", BKL_SEARCH_TAISYO)) {
-    return false;
-  }
-
-  BKFileError error;
-  bool openFailed = false;
-  const std::string bytes = BKEncodeFileText(BKJoinLinesCRLF(file.m_vecLines));
-  if (!BKReplaceFileAtomic(fullPath, bytes, error, &openFailed)) {
-    if (openFailed) BKShowOpenError(error);
-    else BKShowIoError(error);
-    return false;
-  }
-  return true;
+bool BKItem::Write(const std::string& fullPath, BKWriteBatch* batch) const {
+  return BKWriteItemFile(fullPath, BKItemFile::NewFileBytes(*this), batch);
 }
 
 BKLineKind BKItem::ClassifyLine(std::string& line) {

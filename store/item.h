@@ -22,6 +22,8 @@ struct BKItemFileText {
   std::vector<std::string> m_vecLines;  // UTF-8, without line ends
 };
 
+class BKWriteBatch;
+
 class BKItem {
  public:
   std::string m_strTitle;
@@ -34,8 +36,9 @@ class BKItem {
   // Reads the file at the full path; TRUE when it had a section line. Messages
   // for open and read errors are shown here.
   bool Read(const std::string& fullPath);
-  // Writes the six lines, replacing the file atomically. Messages shown here.
-  bool Write(const std::string& fullPath) const;
+  // Writes the six lines of a new item, creating the file or replacing all of
+  // it. Messages shown here.
+  bool Write(const std::string& fullPath, BKWriteBatch* batch = nullptr) const;
 
   static BKLineKind ClassifyLine(std::string& line);
   static bool WriteHeader(BKItemFileText& file);
@@ -44,3 +47,14 @@ class BKItem {
 };
 
 using BKItemList = std::list<BKItem>;
+
+// The title an item file carries in its name: the name without ".url" (any letter case).
+std::string BKItemTitleFromPath(const std::string& fullPath);
+
+// Reads an item file whole, under its lock; refuses anything that is not a
+// regular file of an item's size. Messages for open and read errors are shown
+// here; *openFailed tells which.
+bool BKReadItemFile(const std::string& fullPath, std::string& bytes, bool* openFailed = nullptr);
+// Creates the file with bytes or replaces all of it. Messages shown here.
+bool BKWriteItemFile(const std::string& fullPath, const std::string& bytes,
+                     BKWriteBatch* batch = nullptr);

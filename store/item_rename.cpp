@@ -6,6 +6,7 @@
 
 #include "store/ascii_case.h"
 #include "store/folder_walk.h"
+#include "store/item_file.h"
 
 namespace {
 
@@ -47,10 +48,15 @@ BKRenameResult BKRenameItem(const CBKDoc& doc, const std::string& folderRel,
   if (newTitle == oldTitle) return BKRenameResult::unchanged;
   if (newTitle.empty() || !BKIsValidName(newTitle)) return BKRenameResult::invalidName;
   if (BKItemTitleTaken(folderRel, newTitle, oldTitle)) return BKRenameResult::taken;
+  // The file moves as it is, with the lines and sections of other programs.
+  std::string bytes;
   BKItem item;
-  if (!doc.ReadItem(folderRel + "\\" + oldTitle, item)) return BKRenameResult::unreadable;
-  item.m_strTitle = newTitle;
-  if (!doc.WriteItem(folderRel + "\\" + newTitle, item)) return BKRenameResult::writeFailed;
+  if (!BKReadItemFile(BKItemFullPath(folderRel + "\\" + oldTitle), bytes) ||
+      !BKItemFile::Parse(bytes).Read(item)) {
+    return BKRenameResult::unreadable;
+  }
+  if (!BKWriteItemFile(BKItemFullPath(folderRel + "\\" + newTitle), bytes))
+    return BKRenameResult::writeFailed;
   if (!BKRemoveReplacedItem(doc, folderRel, oldTitle, newTitle)) return BKRenameResult::oldKept;
   return BKRenameResult::renamed;
 }

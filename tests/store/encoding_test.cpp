@@ -44,17 +44,37 @@ TEST(EncodingTest, InvalidCP932BytesBecomeReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(BKDecodeCP932(c.bytes), c.utf8);
 }
 
-TEST(EncodingTest, FileTextFallsBackToUtf8WithBom) {
-  EXPECT_EQ(BKEncodeFileText("表\r\n"), "\x95\x5C\r\n");
+TEST(EncodingTest, FileEncodingAndText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    BKFileEncoding encoding;
+    std::string text;
+  };
   const std::string emoji = "表 \xF0\x9F\x98\x80 ok";
-  // One character CP932 cannot hold puts the whole text in UTF-8.
-  EXPECT_EQ(BKEncodeFileText(emoji), "\xEF\xBB\xBF" + emoji);
-  EXPECT_EQ(BKDecodeFileText("\xEF\xBB\xBF" + emoji), emoji);
-  EXPECT_EQ(BKDecodeFileText("\xEF\xBB\xBF" "a\xC3(b"), "a" + kFFFD + "(b");
-  EXPECT_EQ(BKDecodeFileText("\x95\x5C"), "表");
+  const Case cases[] = {
+      {"BOM", "\xEF\xBB\xBF" + emoji, BKFileEncoding::utf8, emoji},
+      {"BOM, invalid byte", "\xEF\xBB\xBF" "a\xC3(b", BKFileEncoding::utf8, "a" + kFFFD + "(b"},
+      {"UTF-8 without BOM", "日本語", BKFileEncoding::utf8, "日本語"},
+      {"CP932", "\x95\x5C", BKFileEncoding::cp932, "表"},
+      {"ASCII", "abc", BKFileEncoding::cp932, "abc"},
+      {"UTF-8 but for one byte", "日本\xA0", BKFileEncoding::cp932, BKDecodeCP932("日本\xA0")},
+      {"CP932, unmapped byte", "\x93\xFA\xA0", BKFileEncoding::cp932, "日" + kFFFD},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BKDetectFileEncoding(c.bytes), c.encoding) << c.what;
+    EXPECT_EQ(BKDecodeFileText(c.bytes), c.text) << c.what;
+  }
   std::string out;
   EXPECT_FALSE(BKEncodeCP932("\xF0\x9F\x98\x80", out));
   EXPECT_FALSE(BKEncodeCP932("a\xC3", out));  // cut-off UTF-8
+}
+
+// Recoding a CP932 file to UTF-8 loses no byte: what CP932 cannot map stays.
+TEST(EncodingTest, RecodingKeepsUnmappedBytes) {
+  const std::string bytes = "\x95\x5C\xA0\x80\xFD\xFE\xFF\x85\x40x\x95";
+  EXPECT_EQ(BKRecodeCP932AsUTF8(bytes), "表\xA0\x80\xFD\xFE\xFF\x85@x\x95");
+  EXPECT_EQ(BKDecodeCP932(bytes), "表" + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD + "@x" + kFFFD);
 }
 
 TEST(EncodingTest, Utf8Validation) {

@@ -53,6 +53,14 @@ TEST_F(ItemRenameTest, MovesTheWholeItemToTheNewTitle) {
   EXPECT_EQ(Bytes("新しい名前.url"), before);  // URL, time, comment, status, flag all kept
 
   EXPECT_EQ(BKRenameItem(m_doc, kFolder, "新しい名前", "新しい名前"), BKRenameResult::unchanged);
+
+  // Lines and sections of other programs move with it, byte for byte.
+  const std::string favourite =
+      "[DEFAULT]\nBASEURL=http://127.0.0.1/\n[InternetShortcut]\nURL=http://127.0.0.1/f\n"
+      "IconFile=f.ico\nCOMMENT=a\xA0z\n[{000214A0-0000-0000-C000-000000000046}]\nProp3=19,11";
+  m_home.WriteFile("Data/BookMark/F/fav.url", favourite);
+  EXPECT_EQ(BKRenameItem(m_doc, kFolder, "fav", "お気に入り"), BKRenameResult::renamed);
+  EXPECT_EQ(Bytes("お気に入り.url"), favourite);
   EXPECT_TRUE(m_messages.Texts().empty());
 }
 

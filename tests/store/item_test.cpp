@@ -95,13 +95,14 @@ TEST_F(ItemTest, FreshItemHasEmptyTimeAndStatusLines) {
   EXPECT_EQ(back.m_bSearchTaisyo, 1);
 }
 
-TEST_F(ItemTest, TextOutsideCp932IsWrittenAsUtf8WithBom) {
+TEST_F(ItemTest, TextOutsideCp932IsWrittenAsUtf8WithBomLine) {
   BKItem item;
   item.m_strURL = "http://a/";
   item.m_strComment = "表 \xF0\x9F\x98\x80";
   ASSERT_TRUE(item.Write(Path("e.url")));
   std::string bytes = m_home.ReadFile(Rel("e.url"));
-  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  // The BOM on a line of its own keeps the section line clean for ANSI readers.
+  EXPECT_EQ(bytes.substr(0, 25), "\xEF\xBB\xBF\r\n[InternetShortcut]\r\n");
   EXPECT_NE(bytes.find("COMMENT=表 \xF0\x9F\x98\x80\r\n"), std::string::npos);
   BKItem back;
   ASSERT_TRUE(back.Read(Path("e.url")));
