@@ -200,6 +200,8 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     }
     if (fsync(pending->m_temp.Fd()) != 0) return fail(BKUpdateStatus::writeFailed, errno);
     Step();
+    if (!pending->m_temp.Name()) return fail(BKUpdateStatus::writeFailed, errno);
+    Step();
     if (!pending->m_temp.RenameOver(target)) return fail(BKUpdateStatus::writeFailed, errno);
     Step();
     SyncDirectory(dir);
@@ -280,7 +282,12 @@ bool BKWriteBatch::Commit() {
         // read it: our write would undo their change.
         struct stat now;
         if (stat(p.m_strTarget.c_str(), &now) != 0 || !SameFile(now, p.m_target.Stat())) continue;
-        if (!p.m_temp.RenameOver(p.m_strTarget)) err = errno;
+        if (!p.m_temp.Name()) {
+          err = errno;
+        } else {
+          Step();
+          if (!p.m_temp.RenameOver(p.m_strTarget)) err = errno;
+        }
       }
       Step();
     }
