@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "store/file_error.h"
 #include "store/item_rename.h"
 #include "views/item_prop_dlg.h"
 #include "views/list_view.h"
@@ -32,13 +33,11 @@ void CFriendListView::OnItemClearTarget(wxCommandEvent&) {
   ChangeSelectedItems(BKF_TARGET, BKFieldValue::Flag(false));
 }
 
-bool CFriendListView::ApplyItemField(BKItem& item, int field, const BKFieldValue& value, long row) {
-  if (!BKApplyItemField(item, field, value)) return false;
+void CFriendListView::ShowItemField(long row, int field, const BKFieldValue& value) {
   if (field == BKF_TARGET)
-    SetItem(row, COL_TARGET, item.m_bSearchTaisyo ? L"○" : L"×");
+    SetItem(row, COL_TARGET, value.m_bFlag ? L"○" : L"×");
   else
     SetItem(row, field, W(value.m_strText));
-  return true;
 }
 
 bool CFriendListView::ChangeSelectedItems(int field, const BKFieldValue& value) {
@@ -55,22 +54,27 @@ bool CFriendListView::ChangeSelectedItems(int field, const BKFieldValue& value) 
     if (!IsSelected(row)) continue;
     const std::string title = GetItemText(row, COL_TITLE).utf8_string();
     const std::string path = folder + "\\" + title;
-    BKItem item;
-    // A failed read has shown its message; the defaults are changed and written.
-    const bool bRead = m_doc.ReadItem(path, item);
-    if (!ApplyItemField(item, field, value, row)) continue;
     if (field != BKF_TITLE) {
-      m_doc.WriteItem(path, item);
+      // Read again under the lock and only this field changed, so that what a
+      // survey or another edit wrote meanwhile stays.
+      const BKItemUpdate result = m_doc.UpdateItem(
+          path, [&](BKItem& item) { return BKApplyItemField(item, field, value); });
+      if (result == BKItemUpdate::vanished) {
+        // Said as a read of the file said it; the item is not made again.
+        BKFileError error;
+        error.m_cause = BKFileCause::fileNotFound;
+        error.m_strFileName = BKItemFullPath(path);
+        BKShowOpenError(error);
+      }
+      if (result == BKItemUpdate::written || result == BKItemUpdate::unchanged)
+        ShowItemField(row, field, value);
       continue;
     }
+    if (value.m_strText == title) continue;
     // A new title is a new file: written first, the old one removed after.
-    // An unreadable item is not renamed, or its content would be lost.
-    BKRenameResult result = bRead ? BKRenameItem(m_doc, folder, title, item.m_strTitle)
-                                  : BKRenameResult::unreadable;
-    if (result != BKRenameResult::renamed && result != BKRenameResult::oldKept) {
-      SetItem(row, COL_TITLE, W(title));
-      return false;
-    }
+    BKRenameResult result = BKRenameItem(m_doc, folder, title, value.m_strText);
+    if (result != BKRenameResult::renamed && result != BKRenameResult::oldKept) return false;
+    ShowItemField(row, field, value);
   }
   return true;
 }

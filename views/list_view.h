@@ -33,8 +33,8 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(int field, const BKFieldValue& value);
-  // Changes the record and the row's cell; true when the record changed.
-  bool ApplyItemField(BKItem& item, int field, const BKFieldValue& value, long row);
+  // Shows a field's new value in the row's cell.
+  void ShowItemField(long row, int field, const BKFieldValue& value);
 
  private:
   void OnItemSetTarget(wxCommandEvent& event);

@@ -2,6 +2,7 @@
 // create with the overwrite question, and the properties with their changes.
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -15,17 +16,19 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using Names = std::set<std::string>;
 
-// A line that the reader ignores and a rewrite drops: it shows whether a file was written.
-const char kUntouched[] = "X-UNTOUCHED=1\r\n";
+// A line of another program: the reader passes over it and every rewrite keeps it.
+const char kForeign[] = "X-FOREIGN=1\r\n";
 
 class ItemCommandsTest : public BKMainWindowFixture {
  protected:
   // Items of folder A, written by hand so that a later rewrite can be told apart.
   void MakeItems(std::initializer_list<const char*> titles, int target = 1) {
     for (const char* title : titles) {
-      m_home.WriteFile(std::string("Data/BookMark/A/") + title + ".url",
-                       std::string("[InternetShortcut]\r\nURL=http://127.0.0.1/") + title +
-                           "\r\nSEARCH_TAISYO=" + std::to_string(target) + "\r\n" + kUntouched);
+      const std::string bytes = std::string("[InternetShortcut]\r\nURL=http://127.0.0.1/") +
+                                title + "\r\nSEARCH_TAISYO=" + std::to_string(target) + "\r\n" +
+                                kForeign;
+      m_home.WriteFile(std::string("Data/BookMark/A/") + title + ".url", bytes);
+      m_made[title] = bytes;
     }
   }
   // Opens the window with folder A selected and the list as the active pane.
@@ -53,7 +56,9 @@ class ItemCommandsTest : public BKMainWindowFixture {
     return m_home.ReadFile("Data/BookMark/A/" + title + ".url");
   }
   bool Rewritten(const std::string& title) {
-    return Bytes(title).find(kUntouched) == std::string::npos;
+    const std::string bytes = Bytes(title);
+    EXPECT_NE(bytes.find(kForeign), std::string::npos) << title;
+    return bytes != m_made[title];
   }
   BKItem Read(const std::string& title) {
     BKItem item;
@@ -70,6 +75,8 @@ class ItemCommandsTest : public BKMainWindowFixture {
       return wxID_OK;
     };
   }
+
+  std::map<std::string, std::string> m_made;  // bytes of each item as MakeItems wrote it
 };
 
 TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
@@ -84,14 +91,23 @@ TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
   EXPECT_EQ(m_messages.Texts(), (Strings{"変更するアイテムを指定して下さい"}));
   m_messages.Clear();
 
+  // A survey beside the window stores b's time and status after the list was filled.
+  const std::string surveyed =
+      "[InternetShortcut]\r\nURL=http://127.0.0.1/b\r\nLAST_UPDATE=2024/01/02 03:04:05\r\n"
+      "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=0\r\n" + std::string(kForeign);
+  m_home.WriteFile("Data/BookMark/A/b.url", surveyed);
+  m_made["b"] = surveyed;
+
   SelectRows({0, 1, 2});  // a (target), b (not), c (target)
   Command(ID_ITEM_SET_TARGET);
   EXPECT_FALSE(Rewritten("a"));
   EXPECT_TRUE(Rewritten("b"));
   EXPECT_FALSE(Rewritten("c"));
   EXPECT_FALSE(Rewritten("d"));
-  EXPECT_EQ(Read("b").m_bSearchTaisyo, 1);
-  EXPECT_EQ(Read("b").m_strURL, "http://127.0.0.1/b");
+  // Only the flag's line changed; the survey's results and the foreign line stay.
+  EXPECT_EQ(Bytes("b"),
+            "[InternetShortcut]\r\nURL=http://127.0.0.1/b\r\nLAST_UPDATE=2024/01/02 03:04:05\r\n"
+            "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=1\r\n" + std::string(kForeign));
   EXPECT_EQ(Cell(1, 1), "○");
 
   // From the pop-up: unmark a and c; b was rewritten already, d is not selected.
@@ -104,6 +120,14 @@ TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
   EXPECT_EQ((Strings{Cell(0, 1), Cell(1, 1), Cell(2, 1), Cell(3, 1)}),
             (Strings{"×", "×", "×", "×"}));
   EXPECT_TRUE(m_messages.Texts().empty());
+
+  // An item deleted since the list was filled is said to be missing and not made again.
+  fs::remove(m_home.BookMark() + "/A/a.url");
+  Command(ID_ITEM_SET_TARGET);
+  EXPECT_EQ(m_messages.Texts(),
+            (Strings{"エラー：\n" + m_home.BookMark() + "/A/a.url が見つかりませんでした。"}));
+  EXPECT_EQ(Files(), (Names{"b.url", "c.url", "d.url"}));
+  EXPECT_EQ(Cell(0, 1), "×");
 }
 
 TEST_F(ItemCommandsTest, DeleteRemovesExactlyTheSelectedRowsAndFiles) {
