@@ -158,7 +158,7 @@ TEST_F(DocFoldersTest, AnExistingFolderBeyondTheLengthLimitIsStillRead) {
   // that guards creating folders.
   const std::string name(120, 'n');
   const std::string rel = "BookMark\\" + name + "\\" + name + "\\deep";
-  m_home.WriteFile("Data/BookMark/" + name + "/" + name + "/deep/x.url", "12345");
+  m_home.WriteFile("Data/BookMark/" + name + "/" + name + "/deep/x.url", "[InternetShortcut]\r\n");
   m_home.MakeDir("Data/BookMark/" + name + "/" + name + "/deep/below");
   std::string full;
   ASSERT_FALSE(BKFullPath(rel, full));
@@ -175,7 +175,11 @@ TEST_F(DocFoldersTest, AnExistingFolderBeyondTheLengthLimitIsStillRead) {
   EXPECT_EQ(info.m_strPath, full);
   EXPECT_EQ(info.m_nFolders, 1);
   EXPECT_EQ(info.m_nFiles, 1);
-  EXPECT_EQ(info.m_dwBytes, 5u);
+  EXPECT_EQ(info.m_dwBytes, 20u);
+  BKItemList items;
+  ASSERT_TRUE(m_doc.ReadFolderItems(rel, items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items.front().m_strTitle, "x");
 
   BKMessageRecorder recorder;
   EXPECT_FALSE(m_doc.CheckFolderPath(rel + "\\new"));  // but nothing new is made there
