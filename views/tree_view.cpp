@@ -196,7 +196,12 @@ void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
   wxTreeItemId parent = GetItemParent(node);
   Delete(node);
   if (parent.IsOk()) SelectItem(parent);
-  if (!m_doc.DeleteFolder(path)) BKMessageBox(path + "は削除できませんでした");
+  if (!m_doc.DeleteFolder(path)) {
+    // The folder is still on disk (refused, or kept at the user's answer):
+    // the tree shows it again.
+    OnUpdate(this, 0, {});
+    BKMessageBox(path + "は削除できませんでした");
+  }
 }
 
 void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
