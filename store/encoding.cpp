@@ -120,6 +120,12 @@ std::string BKRecodeCP932AsUTF8(std::string_view bytes) { return ConvertCP932(by
 
 bool BKEncodeCP932(std::string_view utf8, std::string& out) {
   out.clear();
+  // glibc drops the tag characters U+E0000–U+E007F instead of refusing them,
+  // which would lose them silently.
+  if (utf8.find("\xF3\xA0\x80") != std::string_view::npos ||
+      utf8.find("\xF3\xA0\x81") != std::string_view::npos) {
+    return false;
+  }
   BKIconv cd(kCP932, "UTF-8");
   if (!cd.Ok()) return false;
   const char* in = utf8.data();

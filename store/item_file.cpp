@@ -168,7 +168,12 @@ std::string BKItemFile::Encode(const std::string& utf8) {
 
 size_t BKItemFile::InsertLine(size_t at, std::string text) {
   const std::string end = LineEnd();
-  if (at > 0 && m_vecLines[at - 1].m_strEnd.empty()) m_vecLines[at - 1].m_strEnd = end;
+  BKItemLine* before = at > 0 ? &m_vecLines[at - 1] : nullptr;
+  if (before && before->m_strEnd.empty()) {
+    // A CR at the end of the last line stays part of it only before a CR LF.
+    const bool endsInCR = !before->m_strText.empty() && before->m_strText.back() == '\r';
+    before->m_strEnd = endsInCR ? "\r\n" : end;
+  }
   m_vecLines.insert(m_vecLines.begin() + at, BKItemLine{std::move(text), end});
   return at;
 }
@@ -191,28 +196,25 @@ bool BKItemFile::Update(const BKItem& item) {
     }
   }
 
-  bool missing = false;
-  for (const BKKeyChange& change : changes) missing = missing || !change.m_bFound;
-  if (missing) {
-    if (!hasSection) {
-      size_t at = 0;
-      while (at < entries.size() && !IsKey(entries[at].m_kind)) ++at;
-      BKItemFileText header;
-      BKItem::WriteHeader(header);
-      InsertLine(at, Encode(header.m_vecLines.at(0)));
-      entries = Classify();
-    }
-    size_t section = 0;
-    while (entries[section].m_kind != BKL_SECTION) ++section;
-    // After the last key of the section, which ends at the next section line.
-    size_t at = section + 1;
-    for (size_t i = section + 1; i < entries.size(); ++i) {
-      if (m_vecLines[i].m_strText.substr(0, 1) == "[") break;
-      if (IsKey(entries[i].m_kind)) at = i + 1;
-    }
-    for (const BKKeyChange& change : changes) {
-      if (!change.m_bFound) at = InsertLine(at, Encode(change.m_strLine)) + 1;
-    }
+  if (!hasSection) {
+    // Before the first key, so that the keys belong to it.
+    size_t at = 0;
+    while (at < entries.size() && !IsKey(entries[at].m_kind)) ++at;
+    BKItemFileText header;
+    BKItem::WriteHeader(header);
+    InsertLine(at, Encode(header.m_vecLines.at(0)));
+    entries = Classify();
+  }
+  size_t section = 0;
+  while (entries[section].m_kind != BKL_SECTION) ++section;
+  // Missing keys go after the last key of the section, which ends at the next section line.
+  size_t at = section + 1;
+  for (size_t i = section + 1; i < entries.size(); ++i) {
+    if (m_vecLines[i].m_strText.substr(0, 1) == "[") break;
+    if (IsKey(entries[i].m_kind)) at = i + 1;
+  }
+  for (const BKKeyChange& change : changes) {
+    if (!change.m_bFound) at = InsertLine(at, Encode(change.m_strLine)) + 1;
   }
 
   // CP932 bytes that happen to be valid UTF-8 would be read back as UTF-8.

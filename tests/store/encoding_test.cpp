@@ -68,6 +68,7 @@ TEST(EncodingTest, FileEncodingAndText) {
   std::string out;
   EXPECT_FALSE(BKEncodeCP932("\xF0\x9F\x98\x80", out));
   EXPECT_FALSE(BKEncodeCP932("a\xC3", out));  // cut-off UTF-8
+  EXPECT_FALSE(BKEncodeCP932("z\xF3\xA0\x80\x9B", out));  // a tag character the converter would drop
 }
 
 // Recoding a CP932 file to UTF-8 loses no byte: what CP932 cannot map stays.
