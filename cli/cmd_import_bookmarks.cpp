@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,6 +15,15 @@ namespace {
 
 constexpr const char* kFailed = "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました";
 
+// Takes a flag without a value ("--resume") out of args.
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  const auto found = std::find(args.begin(), end, name);
+  if (found == end) return false;
+  args.erase(found);
+  return true;
+}
+
 // The window's file dialog only lets existing files through; here the check
 // comes before the destination folder is made, so a mistyped name leaves nothing.
 bool CheckReadable(const std::string& path) {
@@ -27,6 +37,16 @@ bool CheckReadable(const std::string& path) {
   return false;
 }
 
+// A new destination must not exist yet; one that a cut-short run left is
+// taken up again when resuming.
+bool CheckDestination(const CBKDoc& doc, const std::string& destination, bool resume) {
+  if (!resume) return doc.CheckFolderPath(destination);
+  std::string full;
+  if (BKFullPath(destination, full)) return true;
+  BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
+  return false;
+}
+
 }  // namespace
 
 int BKCmdImportBookmarks(BKCliArgs& args) {
@@ -36,11 +56,14 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: --into and --name need a value\n");
     return 2;
   }
+  const bool resume = TakeFlag(args.m_args, "--resume");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   if (args.m_args.size() != 1) {
     std::fprintf(stderr, "veldrin: import-bookmarks takes one bookmark file\n");
     return 2;
   }
+  std::string intoRel;
+  if (!BKFolderArg(into, intoRel)) return 2;
   const std::string file = args.m_args.front();
   if (!BKCliStartUp(args)) return 1;
 
@@ -49,19 +72,25 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
     return 1;
   }
   CBKDoc doc;
-  const std::string destination = BKFolderArg(into) + "\\" + name;
-  if (!doc.CheckFolderPath(destination)) return 1;
+  const std::string destination = intoRel + "\\" + name;
+  if (!CheckDestination(doc, destination, resume)) return 1;
   if (!CheckReadable(file)) {
     BKMessageBox(kFailed);
     return 1;
   }
-  if (!doc.CreateFolder(destination, false)) {
+  if (!doc.CreateFolder(destination, resume)) {
     BKMessageBox("ﾌｫﾙﾀﾞ" + name + "は作成できませんでした");
     return 1;
   }
-  BKNetscapeImporter importer(destination, doc);
-  if (!importer.Import(file)) {
+  BKNetscapeImporter importer(destination, doc, resume);
+  const bool read = importer.Import(file);
+  const int failed = importer.Counts().m_nFailed;
+  if (!read || failed > 0) {
     BKMessageBox(kFailed);
+    if (failed > 0) {
+      std::fprintf(stderr, "veldrin: %d folder%s or link%s of the bookmark file could not be written\n",
+                   failed, failed == 1 ? "" : "s", failed == 1 ? "" : "s");
+    }
     return 1;
   }
   std::printf("ﾌﾞｯｸﾏｰｸの移行に成功しました\n");

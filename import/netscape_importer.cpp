@@ -1,25 +1,23 @@
 // One pass over the file: a folder is made as soon as its heading is read and
-// an item written as soon as its link is read. What was made before a failure stays.
+// an item written as soon as its link is read. What was made before a failure
+// stays; a folder or link that cannot be written is counted and the rest goes on.
 
 #include "import/netscape_importer.h"
 
 #include <string>
 #include <utility>
 
-#include "app/paths.h"
+#include "import/bookmark_name.h"
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/item.h"
 #include "store/text_file.h"
 
-namespace {
-constexpr std::string_view kAddedTime = "ADD_DATE=\"";
-constexpr std::string_view kVisitTime = "LAST_VISIT=\"";
-constexpr std::string_view kModifiedTime = "LAST_MODIFIED=\"";
-}  // namespace
-
-BKNetscapeImporter::BKNetscapeImporter(std::string destination, CBKDoc& document)
-    : destination(std::move(destination)), document(document) {}
+BKNetscapeImporter::BKNetscapeImporter(std::string destination, CBKDoc& document, bool resume)
+    : destination(std::move(destination)), document(document), m_bResume(resume) {
+  m_pDestination =
+      &m_folders.try_emplace(this->destination, this->destination, m_bResume).first->second;
+}
 
 bool BKNetscapeImporter::Import(const std::string& path) {
   std::string bytes;
@@ -40,17 +38,17 @@ bool BKNetscapeImporter::Import(const std::string& path) {
         CloseList();
         break;
       case LineKind::Heading:
-        if (!AddFolderEntry(line) || !CreateLastFolder()) return false;
+        AddFolderEntry(line);
         break;
       case LineKind::Link:
-        AddLinkEntry(std::move(line));
-        WriteLastItem();
+        AddLinkEntry(line);
         break;
       case LineKind::Rule:
       case LineKind::Other:
         break;
     }
   }
+  FinishWrites();
   return true;
 }
 
@@ -61,64 +59,81 @@ void BKNetscapeImporter::CloseList() {
   if (current > 0) current = entries[current - 1].parent;
 }
 
-bool BKNetscapeImporter::AddFolderEntry(const std::string& line) {
-  size_t open = line.find('>');
-  size_t close = line.find("</H");
-  if (open == std::string::npos || close == std::string::npos) return false;
-  std::string title = close > open ? line.substr(open + 1, close - open - 1) : std::string();
-  entries.push_back({std::move(title), current, {}});
-  return true;
+BKImportFolder* BKNetscapeImporter::CurrentFolder() {
+  return current == 0 ? m_pDestination : entries[current - 1].folder;
 }
 
-bool BKNetscapeImporter::CreateLastFolder() {
-  const BKImportEntry& entry = entries.back();
-  // Each title is one folder inside its parent, so nothing lands outside the
-  // destination whatever the file holds.
-  if (!IsSingleFolderName(entry.title)) return false;
-  std::string path = entry.title;
-  if (!BuildEntryPath(entry, path)) return false;
-  return document.CreateFolder(destination + "\\" + path, true);
-}
-
-void BKNetscapeImporter::AddLinkEntry(std::string rest) {
-  std::string url;
-  size_t quote = rest.find('"');
-  if (quote == std::string::npos) {
-    url = std::move(rest);
-    rest.clear();
-  } else {
-    url = rest.substr(0, quote);
-    rest.erase(0, quote + 1);
+void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
+  BKImportFolder* parent = CurrentFolder();
+  const std::string name = BKImportName(ReadHeadingTitle(line));
+  // An empty title names no folder: its links go to the enclosing one. Inside
+  // a folder that could not be made, nothing can be made either; that folder
+  // has been counted and told.
+  if (name.empty() || !parent) {
+    if (!parent) ++m_counts.m_nFailed;
+    entries.push_back({current, parent});
+    return;
   }
-  // The times are not kept; skipping them only decides where the title search begins.
-  SkipAttribute(rest, kAddedTime);
-  SkipAttribute(rest, kVisitTime);
-  SkipAttribute(rest, kModifiedTime);
-  entries.push_back({ReadLinkTitle(rest), current, std::move(url)});
+  std::string fitted;
+  // Not even one character fits: the store refuses the whole name with its message.
+  if (!BKFitFolderName(parent->Rel(), name, fitted)) fitted = name;
+  std::string rel = parent->Rel() + "\\" + fitted;
+  auto found = m_folders.find(rel);
+  if (found == m_folders.end()) {
+    if (!document.CreateFolder(rel, true)) {
+      ++m_counts.m_nFailed;
+      entries.push_back({current, nullptr});
+      return;
+    }
+    found = m_folders.try_emplace(rel, rel, m_bResume).first;
+    ++m_counts.m_nFolders;
+  }
+  entries.push_back({current, &found->second});
 }
 
-void BKNetscapeImporter::WriteLastItem() {
-  const BKImportEntry& entry = entries.back();
-  std::string path = MakeFileName(entry.title);
-  // A NUL would cut the file name short at the system call (no ".url").
-  if (path.find('\0') != std::string::npos) return;
-  // Links nested below links (stray "<DL>" lines) can chain without end; a path
-  // already too long for the store needs no further walk.
-  if (!BuildEntryPath(entry, path, BK_MAX_PATH)) return;
+void BKNetscapeImporter::AddLinkEntry(const std::string& line) {
+  std::string url, title;
+  if (!ReadLink(line, url, title)) return;
+  BKImportFolder* folder = CurrentFolder();
+  // A stray list after a link (a malformed file) holds its entries beside the link.
+  entries.push_back({current, folder});
+  if (!folder) {
+    ++m_counts.m_nFailed;
+    return;
+  }
+  WriteLink(*folder, title, url);
+}
+
+void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& title,
+                                   const std::string& url) {
+  std::string name;
+  switch (folder.PlaceLink(BKImportName(title), url, name)) {
+    case BKImportFolder::Place::present:
+      ++m_counts.m_nKept;
+      return;
+    case BKImportFolder::Place::tooLong: {
+      BKFileError error;
+      error.m_cause = BKFileCause::badPath;
+      error.m_strFileName = BKItemFullPath(folder.Rel() + "\\" + BKImportName(title));
+      BKShowOpenError(error);
+      ++m_counts.m_nFailed;
+      return;
+    }
+    case BKImportFolder::Place::fresh:
+      break;
+  }
   BKItem item;
-  item.m_strTitle = entry.title;
-  item.m_strURL = entry.url;
-  document.WriteItem(destination + "\\" + path, item);  // failure shown by the store; go on
+  item.m_strTitle = name;
+  item.m_strURL = url;
+  if (document.WriteItem(folder.Rel() + "\\" + name, item, &m_batch)) ++m_counts.m_nItems;
+  else ++m_counts.m_nFailed;  // the store has told why
 }
 
-bool BKNetscapeImporter::BuildEntryPath(const BKImportEntry& entry, std::string& path,
-                                        size_t maxBytes) const {
-  for (int p = entry.parent; p != 0; p = entries[p - 1].parent) {
-    if (path.size() > maxBytes) return false;
-    const std::string& title = entries[p - 1].title;
-    // Only a link made current by a stray "<DL>" can get here with such a title.
-    if (!IsSingleFolderName(title)) return false;
-    path = title + "\\" + path;
-  }
-  return true;
+void BKNetscapeImporter::FinishWrites() {
+  m_batch.Finish();
+  // Items that were written but could not take their place at a commit.
+  for (const BKFileError& failure : m_batch.Failures()) BKShowIoError(failure);
+  const int failed = static_cast<int>(m_batch.Failures().size());
+  m_counts.m_nItems -= failed;
+  m_counts.m_nFailed += failed;
 }

@@ -4,14 +4,20 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "import/import_folder.h"
+#include "store/file_update.h"
 
 class CBKDoc;
 
-struct BKImportEntry {
-  std::string title;
-  int parent = 0;
-  std::string url;
+// What one import made, and what it could not.
+struct BKImportCounts {
+  int m_nFolders = 0;  // folders made (or met again when resuming)
+  int m_nItems = 0;    // items written
+  int m_nKept = 0;     // items an earlier run of the import had written, left alone
+  int m_nFailed = 0;   // folders and links that could not be written; each was told
 };
 
 class BKNetscapeImporter {
@@ -19,43 +25,56 @@ class BKNetscapeImporter {
   enum class LineKind { Heading, Link, Rule, ListOpen, ListClose, Other };
 
   // destination: relative path of the destination folder ("BookMark\...").
-  BKNetscapeImporter(std::string destination, CBKDoc& document);
+  // resume: the destination holds what an interrupted run of the same import
+  // wrote; a link found there with its title and URL is not written again.
+  BKNetscapeImporter(std::string destination, CBKDoc& document, bool resume = false);
 
-  // True when the whole file was read.
+  // True when the whole file was read; Counts() tells whether all was written.
   bool Import(const std::string& path);
+  const BKImportCounts& Counts() const { return m_counts; }
 
   // Location of the user's bookmark file in the usual places; false when none.
   static bool FindBookmarkFile(std::string& path);
 
-  // Kind of one line of the file. The line loses its leading spaces and "<DT>";
-  // a link line also loses its HREF token, so that it starts with the URL. A
-  // leading "<HR>" with an entry after it gives that entry's kind.
+  // Kind of one line of the file; tags in any letter case. The line loses its
+  // leading blanks, "<DT>" and any rule tags before an entry, so that a
+  // heading starts with "<Hn", a link with "<A" or "HREF=".
   static LineKind ClassifyBookmarkLine(std::string& line);
+
+  // The pieces of a classified heading or link line, references decoded.
+  static std::string ReadHeadingTitle(std::string_view line);
+  // False when the anchor names no target.
+  static bool ReadLink(std::string_view line, std::string& url, std::string& title);
 
   // The file's bytes as UTF-8: UTF-8 when it says so or is valid UTF-8, else CP932.
   static std::string DecodeBookmarkText(std::string_view bytes);
 
  private:
-  static size_t TrimLeadingSpaces(std::string_view line, size_t pos);
-  static size_t StripItemPrefix(std::string_view line, size_t pos);
+  // One heading or link in file order; a list opened after it holds the
+  // entries that follow. folder: where those go, null when that folder could
+  // not be made (an empty heading or a link stands for its own folder).
+  struct BKImportEntry {
+    int parent = 0;
+    BKImportFolder* folder = nullptr;
+  };
 
   void OpenList();
   void CloseList();
-  bool AddFolderEntry(const std::string& line);
-  bool CreateLastFolder();
-  void AddLinkEntry(std::string rest);
-  static void SkipAttribute(std::string& rest, std::string_view name);
-  static std::string ReadLinkTitle(const std::string& rest);
-  void WriteLastItem();
-  static std::string MakeFileName(const std::string& title);
-  // Prefixes path with the titles of the enclosing folders; false when one of
-  // them is not a single folder name or path grows beyond maxBytes.
-  bool BuildEntryPath(const BKImportEntry& entry, std::string& path,
-                      size_t maxBytes = std::string::npos) const;
-  static bool IsSingleFolderName(const std::string& title);
+  BKImportFolder* CurrentFolder();
+  void AddFolderEntry(const std::string& line);
+  void AddLinkEntry(const std::string& line);
+  void WriteLink(BKImportFolder& folder, const std::string& title, const std::string& url);
+  void FinishWrites();
 
   std::vector<BKImportEntry> entries;
   std::string destination;
   CBKDoc& document;
-  int current = 0;
+  int current = 0;  // entry whose list holds the next entries; 0: the destination
+  bool m_bResume;
+  // By relative path: two headings of one title in one folder lead to one folder.
+  std::unordered_map<std::string, BKImportFolder> m_folders;
+  BKImportFolder* m_pDestination;
+  BKImportCounts m_counts;
+  // New items become durable together, not one sync per file.
+  BKWriteBatch m_batch;
 };

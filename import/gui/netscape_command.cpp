@@ -21,11 +21,15 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
   const std::string file = BKBookmarkFileChooser()(this, proposal);
   if (file.empty()) return;
 
-  if (importer.Import(file)) {
+  const bool read = importer.Import(file);
+  if (read && importer.Counts().m_nFailed == 0) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
-    OnUpdate(this, 0, {});
   } else {
-    // What was made before the failure stays on disk and shows at the next rebuild.
+    // What was made before a failure stays on disk. The folders and links
+    // that could not be written have each been told by the store.
     BKMessageBox("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
   }
+  // A file read to its end made whatever could be made: show it. After a read
+  // error the tree stays as it was until the next rebuild.
+  if (read) OnUpdate(this, 0, {});
 }

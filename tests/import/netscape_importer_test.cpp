@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,28 +76,42 @@ TEST(BookmarkLine, ClassifiesRealLines) {
   const Row rows[] = {
       {"<!DOCTYPE NETSCAPE-Bookmark-file-1>", Kind::Other, "<!DOCTYPE NETSCAPE-Bookmark-file-1>"},
       {"<TITLE>Bookmarks</TITLE>", Kind::Other, "<TITLE>Bookmarks</TITLE>"},
+      {"\t<Title>Bookmarks</Title>", Kind::Other, "<Title>Bookmarks</Title>"},
       {"<H1>Bookmarks Menu</H1>", Kind::Heading, "<H1>Bookmarks Menu</H1>"},
       {"    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">News</H3>", Kind::Heading,
        "<H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">News</H3>"},
-      {"<HTML>", Kind::Heading, "<HTML>"},
+      {"\t<dt><h3 folded>Favorites</h3>", Kind::Heading, "<h3 folded>Favorites</h3>"},
+      {"<H6>x</H6>", Kind::Heading, "<H6>x</H6>"},
+      // Tags the reader does not know are passed over.
+      {"<HTML>", Kind::Other, "<HTML>"},
+      {"\t<HEAD>", Kind::Other, "<HEAD>"},
+      {"<H7>x</H7>", Kind::Other, "<H7>x</H7>"},
+      {"</h3>", Kind::Other, "</h3>"},
+      {"<p>", Kind::Other, "<p>"},
       {"<DL><p>", Kind::ListOpen, "<DL><p>"},
-      {"        </DL><p>", Kind::ListClose, "</DL><p>"},
-      {"<dl><p>", Kind::Other, "<dl><p>"},
-      {"<dt><A HREF=\"http://a/\">A</A>", Kind::Link, "http://a/\">A</A>"},
-      {"<DT>HREF=\"http://a/\"", Kind::Link, "http://a/\""},
-      {"\t<DT><A HREF=\"http://a/\">A</A>", Kind::Other, "\t<DT><A HREF=\"http://a/\">A</A>"},
-      {"<DT><a href=\"http://a/\">A</a>", Kind::Other, "<a href=\"http://a/\">A</a>"},
+      {"\t\t</DL><p>", Kind::ListClose, "</DL><p>"},
+      {"<dl><p>", Kind::ListOpen, "<dl><p>"},
+      {"<DLX>", Kind::Other, "<DLX>"},
+      {"<dt><A HREF=\"http://a/\">A</A>", Kind::Link, "<A HREF=\"http://a/\">A</A>"},
+      {"<DT>HREF=\"http://a/\"", Kind::Link, "HREF=\"http://a/\""},
+      {"\t<DT><A HREF=\"http://a/\">A</A>", Kind::Link, "<A HREF=\"http://a/\">A</A>"},
+      {"<DT><a href=\"http://a/\">A</a>", Kind::Link, "<a href=\"http://a/\">A</a>"},
+      {"<DT><ADDRESS>", Kind::Other, "<ADDRESS>"},
       {"<DT><DT><A HREF=\"http://a/\">", Kind::Other, "<DT><A HREF=\"http://a/\">"},
       {"<DD>Anything with <A HREF=\"x\"> in it", Kind::Other,
        "<DD>Anything with <A HREF=\"x\"> in it"},
       {"    <HR>", Kind::Rule, ""},
+      {"<hr noshade size=\"2\">", Kind::Rule, ""},
+      {"<HR >", Kind::Rule, ""},
       {"<HR>some text", Kind::Rule, "some text"},
       // A separator shares its line with the next entry in browser exports.
       {"    <HR>    <DT><A HREF=\"http://b/\" ADD_DATE=\"1\">B</A>", Kind::Link,
-       "http://b/\" ADD_DATE=\"1\">B</A>"},
-      {"<HR><DT><H3>F</H3>", Kind::Heading, "<H3>F</H3>"},
+       "<A HREF=\"http://b/\" ADD_DATE=\"1\">B</A>"},
+      {"<HR>\t<DT><H3>F</H3>", Kind::Heading, "<H3>F</H3>"},
       {"<HR></DL><p>", Kind::ListClose, "</DL><p>"},
+      {"<HRX>", Kind::Other, "<HRX>"},
       {"      ", Kind::Other, ""},
+      {"\t\t", Kind::Other, ""},
       {"", Kind::Other, ""},
   };
   for (const Row& row : rows) {
@@ -109,7 +125,54 @@ TEST(BookmarkLine, ClassifiesRealLines) {
   for (int i = 0; i < 250000; ++i) line += "<HR> ";
   line += "<DT><A HREF=\"http://c/\">C</A>";
   EXPECT_EQ(BKNetscapeImporter::ClassifyBookmarkLine(line), Kind::Link);
-  EXPECT_EQ(line, "http://c/\">C</A>");
+  EXPECT_EQ(line, "<A HREF=\"http://c/\">C</A>");
+}
+
+TEST(BookmarkLine, ReadsHeadingsAndLinks) {
+  struct Heading {
+    std::string line, title;
+  };
+  const Heading headings[] = {
+      {"<H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">News</H3>", "News"},
+      {"<h3 folded>Favorites</h3>", "Favorites"},
+      {"<H3 ID='a>b'>R&amp;D</H3>", "R&D"},
+      {"<H3>F", "F"},  // no end tag: the rest of the line
+      {"<H3></H3>", ""},
+      {"<H3 ADD_DATE=\"1", ""},  // the tag never ends
+  };
+  for (const Heading& row : headings) {
+    EXPECT_EQ(BKNetscapeImporter::ReadHeadingTitle(row.line), row.title) << row.line;
+  }
+
+  struct Link {
+    std::string line;
+    bool link;
+    std::string url, title;
+  };
+  const Link links[] = {
+      {"<A HREF=\"http://a/\" ADD_DATE=\"1\" LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">A</A>", true,
+       "http://a/", "A"},
+      {"<A ADD_DATE=\"1\" href=\"http://a/\" ICON=\"data:image/png;base64,iVBO+/9h==\" "
+       "Last_Modified=\"3\">A</a>",
+       true, "http://a/", "A"},
+      {"<a href='http://a/?x=1&amp;y=2'>Q&amp;A: &quot;x&quot;</a>", true, "http://a/?x=1&y=2",
+       "Q&A: \"x\""},
+      {"<A HREF=http://a/ TAGS=x>A</A>", true, "http://a/", "A"},
+      {"<A HREF=\"http://a/\" TITLE=\"1 > 0\">A > B</A>", true, "http://a/", "A > B"},
+      {"<A HREF=\"http://a/\">A", true, "http://a/", "A"},            // no end tag
+      {"<A HREF=\"http://a/\" ADD_DATE=\"1\"", true, "http://a/", ""},  // the tag never ends
+      {"<A HREF=\"http://a/>A</A>", true, "http://a/>A</A>", ""},       // no closing quote
+      {"HREF=\"http://a/\">A</A>", true, "http://a/", "A"},
+      {"<A HREF=\"\">empty</A>", true, "", "empty"},
+      {"<A NAME=\"top\">Top</A>", false, "", ""},
+  };
+  for (const Link& row : links) {
+    std::string url, title;
+    EXPECT_EQ(BKNetscapeImporter::ReadLink(row.line, url, title), row.link) << row.line;
+    if (!row.link) continue;
+    EXPECT_EQ(url, row.url) << row.line;
+    EXPECT_EQ(title, row.title) << row.line;
+  }
 }
 
 TEST(BookmarkText, ChoosesTheEncoding) {
@@ -165,6 +228,8 @@ TEST_F(NetscapeImport, BrowserExports) {
     std::set<std::string> tree;
   };
   const Row rows[] = {
+      // Indented with tabs; "&amp;" in URLs and titles; "/" in titles; a
+      // separator before an entry; favicons as data URLs.
       {"firefox",
        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
        "<!-- This is an automatically generated file.\n"
@@ -178,25 +243,31 @@ TEST_F(NetscapeImport, BrowserExports) {
        "<H1>Bookmarks Menu</H1>\n"
        "\n"
        "<DL><p>\n"
-       "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">ニュース</H3>\n"
-       "    <DL><p>\n"
-       "        <DT><A HREF=\"https://www.example.jp/\" ADD_DATE=\"1700000000\" "
+       "\t<DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">News/Tech</H3>\n"
+       "\t<DL><p>\n"
+       "\t\t<DT><A HREF=\"https://www.example.jp/search?q=a&amp;lang=ja\" ADD_DATE=\"1700000000\" "
        "LAST_MODIFIED=\"1700000001\" ICON_URI=\"https://www.example.jp/favicon.ico\" "
-       "ICON=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==\">日本語のページ</A>\n"
-       "        <HR>        <DT><A HREF=\"https://example.com/a?b=1&amp;c=2\" "
-       "ADD_DATE=\"1700000002\" LAST_MODIFIED=\"1700000003\">Q&amp;A: Tips</A>\n"
-       "        <DD>A description line\n"
-       "    </DL><p>\n"
-       "    <HR>    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\" "
-       "PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n"
-       "    <DL><p>\n"
-       "    </DL><p>\n"
+       "ICON=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAA\">"
+       "検索 &amp; ニュース</A>\n"
+       "\t\t<HR>\t\t<DT><A HREF=\"https://example.com/a/b\" ADD_DATE=\"1700000002\" "
+       "TAGS=\"x,y\">R&amp;D &#8211; A/B tests</A>\n"
+       "\t\t<DD>A description with &lt;b&gt;\n"
+       "\t</DL><p>\n"
+       "\t<HR>\n"
+       "\t<DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\" PERSONAL_TOOLBAR_FOLDER=\"true\">"
+       "Bookmarks Toolbar</H3>\n"
+       "\t<DL><p>\n"
+       "\t\t<DT><A HREF=\"https://example.org/\" ADD_DATE=\"1\">&quot;Quoted&quot; &#x27;site&#39;</A>\n"
+       "\t\t<DT><A HREF=\"place:sort=8&amp;maxResults=10\">Recent</A>\n"
+       "\t</DL><p>\n"
        "</DL>\n",
-       {"Bookmarks Menu/", "Bookmarks Menu/ニュース/",
-        "Bookmarks Menu/ニュース/日本語のページ.url=https://www.example.jp/",
-        "Bookmarks Menu/ニュース/Q&ampA Tips.url=https://example.com/a?b=1&amp;c=2",
-        "Bookmarks Menu/Bookmarks Toolbar/"}},
-      {"chrome",
+       {"Bookmarks Menu/", "Bookmarks Menu/News／Tech/",
+        "Bookmarks Menu/News／Tech/検索 & ニュース.url=https://www.example.jp/search?q=a&lang=ja",
+        "Bookmarks Menu/News／Tech/R&D – A／B tests.url=https://example.com/a/b",
+        "Bookmarks Menu/Bookmarks Toolbar/",
+        "Bookmarks Menu/Bookmarks Toolbar/Quoted 'site'.url=https://example.org/",
+        "Bookmarks Menu/Bookmarks Toolbar/Recent.url=place:sort=8&maxResults=10"}},
+      {"chromium",
        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
        "<!-- This is an automatically generated file.\r\n"
        "     It will be read and overwritten.\r\n"
@@ -208,20 +279,47 @@ TEST_F(NetscapeImport, BrowserExports) {
        "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" "
        "PERSONAL_TOOLBAR_FOLDER=\"true\">ブックマーク バー</H3>\r\n"
        "    <DL><p>\r\n"
-       "        <DT><A HREF=\"https://www.example.org/\" ADD_DATE=\"1700000000\" "
+       "        <DT><A HREF=\"https://www.example.org/?a=1&amp;b=2\" ADD_DATE=\"1700000000\" "
        "ICON=\"data:image/png;base64,AAAA\">例のサイト 😀</A>\r\n"
        "    </DL><p>\r\n"
        "    <DT><A HREF=\"https://example.net/\" ADD_DATE=\"1700000000\">直下</A>\r\n"
        "</DL><p>",  // no line end after the last line
        {"Bookmarks/", "Bookmarks/ブックマーク バー/",
-        "Bookmarks/ブックマーク バー/例のサイト 😀.url=https://www.example.org/",
+        "Bookmarks/ブックマーク バー/例のサイト 😀.url=https://www.example.org/?a=1&b=2",
         "Bookmarks/直下.url=https://example.net/"}},
+      // An HTML tag first, a title tag in mixed case, tags in lower case; the
+      // top folders follow the heading without a list of their own.
+      {"safari",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+       "\t<HTML>\n"
+       "\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+       "\t<Title>Bookmarks</Title>\n"
+       "\t<H1>Bookmarks</H1>\n"
+       "\t<dt><h3 folded>Favorites</h3>\n"
+       "\t<dl><p>\n"
+       "\t\t<dt><a href=\"https://www.example.com/?a=1&amp;b=2\">Example &mdash; Home</a>\n"
+       "\t\t<dt><a href='https://news.example.jp/'>ニュース</a>\n"
+       "\t</dl><p>\n"
+       "\t<dt><h3 folded id=\"com.apple.ReadingList\">Reading List</h3>\n"
+       "\t<dl><p>\n"
+       "\t\t<dt><a href=\"https://blog.example.net/post\">Post</a>\n"
+       "\t\t<dd>A preview of the page\n"
+       "\t</dl><p>\n"
+       "</HTML>\n",
+       {"Bookmarks/", "Favorites/", "Favorites/Example — Home.url=https://www.example.com/?a=1&b=2",
+        "Favorites/ニュース.url=https://news.example.jp/", "Reading List/",
+        "Reading List/Post.url=https://blog.example.net/post"}},
   };
   for (const Row& row : rows) {
     fs::remove_all(m_home.BookMark() + "/Dest");
     m_home.MakeDir("Data/BookMark/Dest");
-    EXPECT_TRUE(Import(row.file)) << row.name;
+    BKMessageRecorder messages;
+    BKNetscapeImporter importer("BookMark\\Dest", m_doc);
+    m_home.WriteFile("bookmarks.html", row.file);
+    EXPECT_TRUE(importer.Import(m_home.Dir() + "/bookmarks.html")) << row.name;
     EXPECT_EQ(Result(), row.tree) << row.name;
+    EXPECT_EQ(importer.Counts().m_nFailed, 0) << row.name;
+    EXPECT_TRUE(messages.Texts().empty()) << row.name;
   }
 }
 
@@ -250,43 +348,47 @@ TEST_F(NetscapeImport, FileShapes) {
   struct Row {
     const char* name;
     std::string body;
-    bool result;
     std::set<std::string> tree;
   };
   const Row rows[] = {
-      {"empty outer list", "<H1>T</H1>\n<DL><p>\n</DL><p>\n", true, {"T/"}},
-      {"link before any heading", "<DT><A HREF=\"http://a/\">A</A>\n<H1>T</H1>\n", true,
+      {"empty outer list", "<H1>T</H1>\n<DL><p>\n</DL><p>\n", {"T/"}},
+      {"link before any heading", "<DT><A HREF=\"http://a/\">A</A>\n<H1>T</H1>\n",
        {"A.url=http://a/", "T/"}},
       {"heading without a list keeps no links",
-       "<DL>\n<DT><H3>F</H3>\n<DT><A HREF=\"http://a/\">A</A>\n</DL>\n", true,
-       {"F/", "A.url=http://a/"}},
+       "<DL>\n<DT><H3>F</H3>\n<DT><A HREF=\"http://a/\">A</A>\n</DL>\n", {"F/", "A.url=http://a/"}},
       {"lower-case list tag", "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<dl>\n<A HREF=\"http://a/\">A</A>\n",
-       true, {"T/", "T/F/", "T/A.url=http://a/"}},
+       {"T/", "T/F/", "T/F/A.url=http://a/"}},
       {"missing close keeps later entries inside",
-       "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<DL>\n<H3>G</H3>\n<A HREF=\"http://a/\">A</A>\n</DL>\n", true,
+       "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<DL>\n<H3>G</H3>\n<A HREF=\"http://a/\">A</A>\n</DL>\n",
        {"T/", "T/F/", "T/F/G/", "T/F/A.url=http://a/"}},
       {"closing tags too many stay in the destination",
-       "</DL>\n<H1>T</H1>\n<DL>\n</DL>\n</DL>\n</DL>\n<A HREF=\"http://a/\">A</A>\n", true,
+       "</DL>\n<H1>T</H1>\n<DL>\n</DL>\n</DL>\n</DL>\n<A HREF=\"http://a/\">A</A>\n",
        {"T/", "A.url=http://a/"}},
-      {"same cleaned title twice: the second wins",
-       "<A HREF=\"http://a/\">a:b</A>\n<A HREF=\"http://b/\">ab</A>\n", true, {"ab.url=http://b/"}},
       {"same heading twice merges",
        "<H3>F</H3>\n<DL>\n<A HREF=\"http://a/\">A</A>\n</DL>\n"
        "<H3>F</H3>\n<DL>\n<A HREF=\"http://b/\">B</A>\n</DL>\n",
-       true, {"F/", "F/A.url=http://a/", "F/B.url=http://b/"}},
-      {"URL without closing quote", "<A HREF=\"http://a/>A</A>\n", true,
-       {".url=http://a/>A</A>"}},
-      {"link without title", "<A HREF=\"http://a/\" ADD_DATE=\"1\"\n", true, {".url=http://a/"}},
+       {"F/", "F/A.url=http://a/", "F/B.url=http://b/"}},
+      {"empty heading merges into the enclosing folder",
+       "<H1>T</H1>\n<DL>\n<H3></H3>\n<DL>\n<A HREF=\"http://a/\">A</A>\n<H3>G</H3>\n<DL>\n"
+       "<A HREF=\"http://b/\">B</A>\n</DL>\n</DL>\n<A HREF=\"http://c/\">C</A>\n</DL>\n",
+       {"T/", "T/A.url=http://a/", "T/G/", "T/G/B.url=http://b/", "T/C.url=http://c/"}},
+      {"a list after a link holds its entries beside it",
+       "<H1>T</H1>\n<DL>\n<A HREF=\"http://a/\">A</A>\n<DL>\n<A HREF=\"http://b/\">B</A>\n</DL>\n",
+       {"T/", "T/A.url=http://a/", "T/B.url=http://b/"}},
+      {"URL without closing quote", "<A HREF=\"http://a/>A</A>\n", {".url=http://a/>A</A>"}},
+      {"link without title", "<A HREF=\"http://a/\" ADD_DATE=\"1\"\n", {".url=http://a/"}},
       {"times in another order", "<A HREF=\"http://a/\" LAST_MODIFIED=\"3\" ADD_DATE=\"1\">A</A>\n",
-       true, {"A.url=http://a/"}},
-      {"entities stay", "<H3>R&amp;D</H3>\n", true, {"R&amp;D/"}},
-      {"HTML tag first", "<HTML>\n<H1>T</H1>\n", false, {}},
-      {"heading without end tag", "<H1>T</H1>\n<H3>F\n<H3>G</H3>\n", false, {"T/"}},
+       {"A.url=http://a/"}},
+      {"anchor without a target", "<A NAME=\"x\">X</A>\n", {}},
+      {"references decoded", "<H3>R&amp;D</H3>\n<DL>\n<A HREF=\"http://a/?b&#61;1\">&lt;i&gt;</A>\n",
+       {"R&D/", "R&D/i.url=http://a/?b=1"}},
+      {"unknown tags first", "<HTML>\n<HEAD>\n<Title>x</Title>\n</HEAD>\n<BODY>\n<H1>T</H1>\n", {"T/"}},
+      {"heading without end tag", "<H1>T</H1>\n<H3>F\n<H3>G</H3>\n", {"T/", "F/", "G/"}},
   };
   for (const Row& row : rows) {
     fs::remove_all(m_home.BookMark() + "/Dest");
     m_home.MakeDir("Data/BookMark/Dest");
-    EXPECT_EQ(Import(head + row.body), row.result) << row.name;
+    EXPECT_TRUE(Import(head + row.body)) << row.name;
     EXPECT_EQ(Result(), row.tree) << row.name;
   }
 }
@@ -306,23 +408,36 @@ TEST_F(NetscapeImport, HostileTitlesStayInsideTheDestination) {
   m_home.WriteFile("bookmarks.html", "");
   const std::set<std::string> before = outside();
 
-  // Folder titles that are not one folder name stop the import, silently.
-  const std::string badFolders[] = {"..", ".", "", "/etc", "..\\..", "a/b", "..\\Sibling",
-                                    std::string("..\0x", 4)};
-  for (const std::string& title : badFolders) {
+  // A folder title is always one folder (or none: its links go one up).
+  struct Row {
+    std::string title;
+    std::set<std::string> tree;
+  };
+  const Row folders[] = {
+      {"..", {"ok/", "ok/．．/", "ok/．．/x.url=http://x/"}},
+      {".", {"ok/", "ok/．/", "ok/．/x.url=http://x/"}},
+      {"", {"ok/", "ok/x.url=http://x/"}},
+      {"/etc", {"ok/", "ok/／etc/", "ok/／etc/x.url=http://x/"}},
+      {"..\\..", {"ok/", "ok/..＼../", "ok/..＼../x.url=http://x/"}},
+      {"a/b", {"ok/", "ok/a／b/", "ok/a／b/x.url=http://x/"}},
+      {"&#46;&#46;", {"ok/", "ok/．．/", "ok/．．/x.url=http://x/"}},
+      {"..&#47;Sibling", {"ok/", "ok/..／Sibling/", "ok/..／Sibling/x.url=http://x/"}},
+      {std::string("..\0x", 4), {"ok/", "ok/..x/", "ok/..x/x.url=http://x/"}},
+  };
+  for (const Row& row : folders) {
     fs::remove_all(m_home.BookMark() + "/Dest");
     m_home.MakeDir("Data/BookMark/Dest");
     BKMessageRecorder messages;
-    EXPECT_FALSE(Import("<H1>ok</H1>\n<DL>\n<DT><H3>" + title +
-                        "</H3>\n<DL>\n<DT><A HREF=\"http://x/\">x</A>\n</DL>\n</DL>\n"))
-        << title;
-    EXPECT_EQ(Result(), (std::set<std::string>{"ok/"})) << title;
-    EXPECT_TRUE(messages.Texts().empty()) << title;
-    EXPECT_EQ(outside(), before) << title;
+    EXPECT_TRUE(Import("<H1>ok</H1>\n<DL>\n<DT><H3>" + row.title +
+                       "</H3>\n<DL>\n<DT><A HREF=\"http://x/\">x</A>\n</DL>\n</DL>\n"))
+        << row.title;
+    EXPECT_EQ(Result(), row.tree) << row.title;
+    EXPECT_TRUE(messages.Texts().empty()) << row.title;
+    EXPECT_EQ(outside(), before) << row.title;
   }
 
-  // Item titles lose every separator and stay file names inside their folder;
-  // a link made a folder by a stray list tag cannot lead out either.
+  // Item titles keep their separators as full-width look-alikes and stay file
+  // names inside their folder.
   fs::remove_all(m_home.BookMark() + "/Dest");
   m_home.MakeDir("Data/BookMark/Dest");
   BKMessageRecorder messages;
@@ -333,15 +448,128 @@ TEST_F(NetscapeImport, HostileTitlesStayInsideTheDestination) {
       "<DT><A HREF=\"http://3/\">/etc/passwd</A>\n"
       "<DT><A HREF=\"http://4/\">..\\..\\x</A>\n"
       "<DT><A HREF=\"http://5/\">C:\\x</A>\n"
-      "<DT><A HREF=\"http://6/\">..</A>\n<DL>\n"
-      "<DT><A HREF=\"http://7/\">below</A>\n</DL>\n"
-      "<DT><A HREF=\"http://8/\">nul\0cut</A>\n"
+      "<DT><A HREF=\"http://6/\">nul\0cut</A>\n"
       "</DL>\n"s));
-  EXPECT_EQ(Result(), (std::set<std::string>{"T/", "T/..evil.url=http://1/", "T/...url=http://6/",
-                                             "T/etcpasswd.url=http://3/", "T/....x.url=http://4/",
-                                             "T/Cx.url=http://5/"}));
+  EXPECT_EQ(Result(), (std::set<std::string>{"T/", "T/..／evil.url=http://1/", "T/．．.url=http://2/",
+                                             "T/／etc／passwd.url=http://3/",
+                                             "T/..＼..＼x.url=http://4/", "T/C＼x.url=http://5/",
+                                             "T/nulcut.url=http://6/"}));
   EXPECT_TRUE(messages.Texts().empty());
   EXPECT_EQ(outside(), before);
+}
+
+TEST_F(NetscapeImport, SameTitleIsNumberedAndAResumedRunFinishesWithoutDuplicates) {
+  const std::string file =
+      "<H1>T</H1>\n<DL>\n"
+      "<A HREF=\"http://a/\">Same</A>\n"
+      "<A HREF=\"http://b/\">Same</A>\n"
+      "<A HREF=\"http://c/\">same</A>\n"  // the listing does not tell letter case apart
+      "<A HREF=\"http://d/\">Same (2)</A>\n"
+      "<A HREF=\"http://e/\">Sa:me</A>\n"
+      "<H3>F</H3>\n<DL>\n<A HREF=\"http://f/\">Same</A>\n</DL>\n"
+      "</DL>\n";
+  const std::set<std::string> full = {
+      "T/", "T/Same.url=http://a/", "T/Same (2).url=http://b/", "T/same (3).url=http://c/",
+      "T/Same (2) (2).url=http://d/", "T/Same (4).url=http://e/", "T/F/", "T/F/Same.url=http://f/"};
+  ASSERT_TRUE(Import(file));
+  EXPECT_EQ(Result(), full);
+
+  // A run cut short: the last links are missing. Its re-run writes only those.
+  fs::remove(m_home.BookMark() + "/Dest/T/Same (4).url");
+  fs::remove(m_home.BookMark() + "/Dest/T/same (3).url");
+  fs::remove_all(m_home.BookMark() + "/Dest/T/F");
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(again.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_EQ(Result(), full);
+  EXPECT_EQ(again.Counts().m_nKept, 3);
+  EXPECT_EQ(again.Counts().m_nItems, 3);
+  EXPECT_EQ(again.Counts().m_nFailed, 0);
+
+  // An item of the same title but another URL is the user's: it stays, and
+  // the link is numbered beside it.
+  fs::remove(m_home.BookMark() + "/Dest/T/Same.url");
+  BKItem mine;
+  mine.m_strURL = "http://mine/";
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\Dest\\T\\SAME", mine));
+  BKNetscapeImporter third("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(third.Import(m_home.Dir() + "/bookmarks.html"));
+  std::set<std::string> expected = full;
+  expected.erase("T/Same.url=http://a/");
+  expected.insert({"T/SAME.url=http://mine/", "T/Same (5).url=http://a/"});
+  EXPECT_EQ(Result(), expected);
+}
+
+TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
+  std::string japanese;
+  for (int i = 0; i < 300; ++i) japanese += "長";
+  const std::string ascii(400, 'a');
+  BKMessageRecorder messages;
+  ASSERT_TRUE(Import("<A HREF=\"http://1/\">" + japanese + "</A>\n<A HREF=\"http://2/\">" +
+                     japanese + "</A>\n<H3>" + ascii + "</H3>\n<DL>\n<A HREF=\"http://3/\">" +
+                     japanese + "</A>\n</DL>\n"));
+  EXPECT_TRUE(messages.Texts().empty());
+  // Every name a prefix of its title, numbered where two are alike, and every
+  // path one the store takes.
+  std::map<std::string, std::string> found;  // path with the titles abbreviated → URL
+  for (const auto& e : fs::recursive_directory_iterator(m_home.BookMark() + "/Dest")) {
+    const std::string rel = fs::relative(e.path(), m_home.BookMark()).string();
+    std::string storeRel = "BookMark\\" + rel, full;
+    std::replace(storeRel.begin(), storeRel.end(), '/', '\\');
+    EXPECT_TRUE(BKFullPath(storeRel, full)) << rel;
+    std::string shape = rel;
+    for (const std::string& title : {ascii, japanese}) {
+      const size_t step = title[0] & 0x80 ? 3 : 1;  // one character
+      for (size_t at; (at = shape.find(title.substr(0, 2 * step))) != std::string::npos;) {
+        size_t end = at;
+        while (end < shape.size() && title.compare(end - at, step, shape, end, step) == 0) end += step;
+        shape.replace(at, end - at, "<" + title.substr(0, step) + "…>");
+      }
+    }
+    BKItem item;
+    if (!e.is_directory()) EXPECT_TRUE(item.Read(e.path().string())) << rel;
+    found[shape] = item.m_strURL;
+  }
+  EXPECT_EQ(found, (std::map<std::string, std::string>{{"Dest/<長…>.url", "http://1/"},
+                                                       {"Dest/<長…> (2).url", "http://2/"},
+                                                       {"Dest/<a…>", ""},
+                                                       {"Dest/<a…>/<長…>.url", "http://3/"}}));
+
+  // Where not even one character fits, the link is told and counted.
+  std::string deep = "BookMark\\d";
+  for (std::string full; BKFullPath(deep + "\\t.url", full);) deep += "d";
+  ASSERT_TRUE(m_doc.CreateFolder(deep, false));
+  m_home.WriteFile("long.html", "<A HREF=\"http://1/\">title</A>\n");
+  BKNetscapeImporter importer(deep, m_doc);
+  ASSERT_TRUE(importer.Import(m_home.Dir() + "/long.html"));
+  EXPECT_EQ(importer.Counts().m_nFailed, 1);
+  EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+TEST_F(NetscapeImport, FailuresAreCountedAndTheRestIsImported) {
+  // A file stands where the folder "Blocked" goes (write permission would not
+  // stop root). Nothing can be made inside it.
+  m_home.WriteFile("Data/BookMark/Dest/T/Blocked", "not a folder");
+  BKMessageRecorder messages;
+  m_home.WriteFile("bookmarks.html",
+                   "<H1>T</H1>\n<DL>\n"
+                   "<H3>Blocked</H3>\n<DL>\n"
+                   "<H3>Sub</H3>\n<DL>\n<A HREF=\"http://1/\">1</A>\n"
+                   "<H3>Deeper</H3>\n<DL>\n<A HREF=\"http://2/\">2</A>\n</DL>\n</DL>\n"
+                   "<A HREF=\"http://3/\">3</A>\n"
+                   "</DL>\n"
+                   "<A HREF=\"http://4/\">4</A>\n"
+                   "<H3>Open</H3>\n<DL>\n<A HREF=\"http://5/\">5</A>\n</DL>\n"
+                   "</DL>\n");
+  BKNetscapeImporter importer("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(importer.Import(m_home.Dir() + "/bookmarks.html"));
+  // Sub, Deeper, 1, 2 and 3 fail; the store tells of Sub and of 3, and what
+  // was inside Sub goes with Sub's message.
+  EXPECT_EQ(importer.Counts().m_nFailed, 5);
+  EXPECT_EQ(importer.Counts().m_nItems, 2);
+  EXPECT_EQ(messages.Texts().size(), 2u);
+  BKItem item;
+  EXPECT_TRUE(m_doc.ReadItem("BookMark\\Dest\\T\\4", item));
+  EXPECT_TRUE(m_doc.ReadItem("BookMark\\Dest\\T\\Open\\5", item));
 }
 
 TEST_F(NetscapeImport, UnreadableFileCreatesNothing) {

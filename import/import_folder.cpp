@@ -1,0 +1,95 @@
+#include "import/import_folder.h"
+
+#include <utility>
+#include <vector>
+
+#include "import/bookmark_name.h"
+#include "store/ascii_case.h"
+#include "store/doc.h"
+#include "store/folder_walk.h"
+#include "store/item.h"
+
+namespace {
+
+std::string Folded(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = BKLowerAscii(c);
+  return key;
+}
+
+}  // namespace
+
+BKImportFolder::BKImportFolder(std::string rel, bool resume)
+    : m_strRel(std::move(rel)), m_bResume(resume) {}
+
+BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const std::string& url,
+                                                std::string& chosen) {
+  if (!BKFitItemName(m_strRel, name, "", chosen)) return Place::tooLong;
+  const std::string base = Folded(chosen);
+  if (m_bResume) {
+    if (!m_bListed) ListEarlierItems();
+    if (ClaimEarlier(base, url, chosen)) return Place::present;
+  }
+  if (IsFree(base)) {
+    m_setTaken.insert(base);
+    return Place::fresh;
+  }
+  // Every number below next is taken, so a folder of many links of one title
+  // costs one step per link, not one per earlier link.
+  int& next = m_mapNext[base];
+  if (next < 2) next = 2;
+  for (;; ++next) {
+    if (!BKFitItemName(m_strRel, name, " (" + std::to_string(next) + ")", chosen)) {
+      return Place::tooLong;
+    }
+    const std::string key = Folded(chosen);
+    if (IsFree(key)) {
+      m_setTaken.insert(key);
+      ++next;
+      return Place::fresh;
+    }
+  }
+}
+
+bool BKImportFolder::IsFree(const std::string& key) const {
+  return m_setTaken.count(key) == 0 && m_setEarlier.count(key) == 0;
+}
+
+bool BKImportFolder::ClaimEarlier(const std::string& base, const std::string& url,
+                                  std::string& chosen) {
+  auto [first, last] = m_mapEarlier.equal_range(base + '\n' + url);
+  for (auto it = first; it != last; ++it) {
+    const std::string key = Folded(it->second);
+    if (m_setTaken.count(key)) continue;  // another link of this run was that item
+    m_setTaken.insert(key);
+    chosen = it->second;
+    return true;
+  }
+  return false;
+}
+
+// Reads every item once: which link of the file each one is can only be told
+// by its URL.
+void BKImportFolder::ListEarlierItems() {
+  m_bListed = true;
+  std::string full;
+  BKFullPath(m_strRel, full);
+  std::vector<BKDirEntry> entries;
+  BKListDir(full, entries);
+  for (const BKDirEntry& entry : entries) {
+    if (!BKHasUrlExtension(entry.m_strName)) continue;
+    const std::string name = entry.m_strName.substr(0, entry.m_strName.size() - 4);
+    const std::string key = Folded(name);
+    m_setEarlier.insert(key);  // whatever it is, the name is taken
+    if (!entry.m_bRegular) continue;
+    BKItem item;
+    if (!item.Read(full + "/" + entry.m_strName)) continue;
+    m_mapEarlier.emplace(key + '\n' + item.m_strURL, name);
+    // "Same (2)": the second link titled "Same".
+    const size_t open = key.rfind(" (");
+    if (open != std::string::npos && key.back() == ')' &&
+        key.find_first_not_of("0123456789", open + 2) == key.size() - 1 && key.size() > open + 3) {
+      m_mapEarlier.emplace(key.substr(0, open) + '\n' + item.m_strURL, name);
+    }
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One folder an import writes links into, and the names it has given out.
+// A second link of a title already used in the folder gets a numbered name,
+// "Same (2)", then "(3)": titles compare without ASCII letter case, as the
+// listing does. Nothing is read from disk per link.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class CBKDoc;
+
+class BKImportFolder {
+ public:
+  enum class Place {
+    fresh,    // write the item under the chosen name
+    present,  // an earlier run of this import wrote it already: leave it
+    tooLong,  // not even the first character fits below this folder
+  };
+
+  // rel: the folder's relative path. resume: the folder may hold items of an
+  // earlier, interrupted run of the same import; they are listed once, at
+  // the first link.
+  BKImportFolder(std::string rel, bool resume);
+
+  const std::string& Rel() const { return m_strRel; }
+
+  // Chooses the name (without ".url") of a link titled name that goes to url,
+  // shortened to fit where needed, and takes it.
+  Place PlaceLink(const std::string& name, const std::string& url, std::string& chosen);
+
+ private:
+  // Takes the name of the earlier run's item that this link became, if any.
+  bool ClaimEarlier(const std::string& base, const std::string& url, std::string& chosen);
+  bool IsFree(const std::string& key) const;
+  void ListEarlierItems();
+
+  std::string m_strRel;
+  bool m_bResume;
+  bool m_bListed = false;
+  std::unordered_set<std::string> m_setTaken;      // folded names given out in this run
+  std::unordered_map<std::string, int> m_mapNext;  // folded name → next number worth trying
+  // Resuming: the folded names of the items found in the folder, and those
+  // items by folded title and URL; a numbered name ("Same (2)") is found
+  // under its title without the number as well.
+  std::unordered_set<std::string> m_setEarlier;
+  std::unordered_multimap<std::string, std::string> m_mapEarlier;
+};
