@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -54,9 +55,11 @@ TEST(TextFileTest, ReaderRefusesWhatIsNoTextFile) {
 
 // Whether the thread is napping between two tries of a lock.
 bool IsNapping(pid_t tid) {
+  // The first field is the number of the system call the thread is blocked in
+  // ("running" while it runs).
   const std::string text = BKReadTestFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  const long number = text.empty() ? -1 : std::stol(text);
-  return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+  const long number = std::strtol(text.c_str(), nullptr, 10);
+  return !text.empty() && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
 }
 
 // A listing made while another process rewrites an item waits for it and
@@ -71,6 +74,8 @@ TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
   pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
+    close(locked[0]);
+    close(go[1]);  // so that a test that gave up ends this writer too
     BKFileError error;
     BKUpdateStatus status = BKUpdateFile(
         path,
@@ -83,6 +88,8 @@ TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
         {}, error);
     _exit(status == BKUpdateStatus::written ? 0 : 1);
   }
+  close(locked[1]);
+  close(go[0]);
   char c;
   ASSERT_EQ(read(locked[0], &c, 1), 1);  // the writer holds the lock now
 
@@ -100,14 +107,15 @@ TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
     std::this_thread::yield();
   }
   EXPECT_TRUE(readerTid != 0 && IsNapping(readerTid));
-  ASSERT_EQ(write(go[1], "g", 1), 1);
+  EXPECT_EQ(write(go[1], "g", 1), 1);
   reader.join();
   int status = 0;
   ASSERT_EQ(waitpid(writer, &status, 0), writer);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(read);
   EXPECT_EQ(bytes, "new");
-  for (int fd : {locked[0], locked[1], go[0], go[1]}) close(fd);
+  close(locked[0]);
+  close(go[1]);
 }
 
 TEST(TextFileTest, SplitLinesTakesLfAndCrLf) {
