@@ -1,11 +1,7 @@
 // libFuzzer target for the bookmark file reader: any file must import without
 // a crash and without touching anything outside the destination folder.
-// Not part of the normal build. From the repository root, as one command line:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
-//     fuzz/netscape_importer_fuzz.cpp app/message.cpp app/paths.cpp app/settings.cpp store/*.cpp
-//     import/netscape_importer.cpp import/bookmark_*.cpp
-//     $(pkg-config --cflags --libs gio-2.0) -o /tmp/netscape_fuzz
-//   /tmp/netscape_fuzz -max_len=4096 /tmp/corpus
+// Built with the other targets (see fuzz/CMakeLists.txt); a run of its own:
+//   build-fuzz/fuzz/netscape_importer_fuzz -max_len=4096 corpus/netscape
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -54,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   std::string line = bytes;
-  BKNetscapeImporter::ClassifyBookmarkLine(line);
+  if (BKNetscapeImporter::ClassifyBookmarkLine(line) == BKNetscapeImporter::LineKind::Heading) {
+    BKNetscapeImporter::ReadHeadingTitle(line);
+  }
+  std::string url, title;
+  BKNetscapeImporter::ReadLink(bytes, url, title);
 
   const std::string dest = home.m_strDir + "/Data/BookMark/Dest";
   fs::remove_all(dest);

@@ -162,4 +162,27 @@ TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutR
   EXPECT_EQ(SelectedPath(), "BookMark\\ネットスケープのブックマーク\\ネットスケープのブックマーク");
 }
 
+TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) {
+  // The folder "X.url" stands where the link "X" would be written.
+  m_home.WriteFile("bookmarks.html",
+                   "<H1>T</H1>\n<DL><p>\n"
+                   "<DT><H3>X.url</H3>\n<DL><p>\n</DL><p>\n"
+                   "<DT><A HREF=\"http://127.0.0.1:1/x\">X</A>\n"
+                   "<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n"
+                   "</DL><p>\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  Open();
+  m_strChosen = m_home.Dir() + "/bookmarks.html";
+  Command(ID_IMPORT_NETSCAPE);
+
+  // The store's message for X, then ours; never the success text.
+  ASSERT_GE(m_messages.Texts().size(), 2u);
+  EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  for (const std::string& text : m_messages.Texts()) EXPECT_NE(text, "ﾌﾞｯｸﾏｰｸの移行に成功しました");
+  // What could be written is there, and the tree shows it.
+  BKItem item;
+  EXPECT_TRUE(m_doc.ReadItem("BookMark\\ネットスケープのブックマーク\\T\\Y", item));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
 }  // namespace
