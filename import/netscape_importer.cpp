@@ -70,7 +70,7 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
   // a folder that could not be made, nothing can be made either; that folder
   // has been counted and told.
   if (name.empty() || !parent) {
-    if (!parent) ++m_counts.m_nFailed;
+    if (!name.empty()) ++m_counts.m_nFailed;
     entries.push_back({current, parent});
     return;
   }
