@@ -51,6 +51,10 @@ BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const s
   }
 }
 
+void BKImportFolder::AddSubfolder(const std::string& name) {
+  if (BKHasUrlExtension(name)) m_setTaken.insert(Folded(name.substr(0, name.size() - 4)));
+}
+
 bool BKImportFolder::IsFree(const std::string& key) const {
   return m_setTaken.count(key) == 0 && m_setEarlier.count(key) == 0;
 }

@@ -25,6 +25,9 @@ class BKImportFolder {
 
   const std::string& Rel() const { return m_strRel; }
 
+  // A folder made here: a folder named "X.url" holds the file name of the link "X".
+  void AddSubfolder(const std::string& name);
+
   // Chooses the name (without ".url") of a link titled name that goes to url,
   // shortened to fit where needed, and takes it.
   Place PlaceLink(const std::string& name, const std::string& url, std::string& chosen);

@@ -86,6 +86,7 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
       return;
     }
     found = m_folders.try_emplace(rel, rel, m_bResume).first;
+    parent->AddSubfolder(fitted);
     ++m_counts.m_nFolders;
   }
   entries.push_back({current, &found->second});

@@ -163,25 +163,28 @@ TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutR
 }
 
 TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) {
-  // The folder "X.url" stands where the link "X" would be written.
+  // A parent folder so deep that the folder T still fits below the new folder
+  // but no link inside T does.
+  const std::string dest = "ネットスケープのブックマーク";
+  std::string deep = "d", full;
+  while (BKFullPath("BookMark\\" + deep + "\\" + dest + "\\T\\Y.url", full)) deep += "d";
+  ASSERT_TRUE(BKFullPath("BookMark\\" + deep + "\\" + dest + "\\T", full));
   m_home.WriteFile("bookmarks.html",
                    "<H1>T</H1>\n<DL><p>\n"
-                   "<DT><H3>X.url</H3>\n<DL><p>\n</DL><p>\n"
-                   "<DT><A HREF=\"http://127.0.0.1:1/x\">X</A>\n"
                    "<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n"
                    "</DL><p>\n");
   BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  m_home.MakeDir("Data/BookMark/" + deep);
   Open();
+  Select(Node(deep));
   m_strChosen = m_home.Dir() + "/bookmarks.html";
   Command(ID_IMPORT_NETSCAPE);
 
-  // The store's message for X, then ours; never the success text.
-  ASSERT_GE(m_messages.Texts().size(), 2u);
+  // The message for Y, then ours; never the success text.
+  ASSERT_EQ(m_messages.Texts().size(), 2u);
   EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
-  for (const std::string& text : m_messages.Texts()) EXPECT_NE(text, "ﾌﾞｯｸﾏｰｸの移行に成功しました");
-  // What could be written is there, and the tree shows it.
-  BKItem item;
-  EXPECT_TRUE(m_doc.ReadItem("BookMark\\ネットスケープのブックマーク\\T\\Y", item));
+  // What could be made is there, and the tree shows it.
+  EXPECT_TRUE(IsDir(deep + "/" + dest + "/T"));
   EXPECT_EQ(TreePaths(), DiskPaths());
 }
 

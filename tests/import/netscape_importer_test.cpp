@@ -372,6 +372,9 @@ TEST_F(NetscapeImport, FileShapes) {
        "<H1>T</H1>\n<DL>\n<H3></H3>\n<DL>\n<A HREF=\"http://a/\">A</A>\n<H3>G</H3>\n<DL>\n"
        "<A HREF=\"http://b/\">B</A>\n</DL>\n</DL>\n<A HREF=\"http://c/\">C</A>\n</DL>\n",
        {"T/", "T/A.url=http://a/", "T/G/", "T/G/B.url=http://b/", "T/C.url=http://c/"}},
+      {"a folder named like an item file",
+       "<H3>X.URL</H3>\n<A HREF=\"http://a/\">X</A>\n<A HREF=\"http://b/\">x</A>\n",
+       {"X.URL/", "X (2).url=http://a/", "x (3).url=http://b/"}},
       {"a list after a link holds its entries beside it",
        "<H1>T</H1>\n<DL>\n<A HREF=\"http://a/\">A</A>\n<DL>\n<A HREF=\"http://b/\">B</A>\n</DL>\n",
        {"T/", "T/A.url=http://a/", "T/B.url=http://b/"}},
