@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(BKIsValidUTF8(bytes) == (text == bytes));
   CheckRoundTrip(text);
 
-  Check(BKIsValidUTF8(BKDecodeFileText(bytes)));
   const std::string cut = BKTruncateUTF8(text, size / 2);
   Check(BKIsValidUTF8(cut) && text.compare(0, cut.size(), cut) == 0);
   return 0;

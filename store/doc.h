@@ -68,7 +68,8 @@ class CBKDoc {
   // Re-reads the item under its lock, lets change edit the record (returning
   // false leaves the file alone), and rewrites only the keys whose values
   // changed; every other line stays byte for byte. Never re-creates a file
-  // that has gone.
+  // that has gone (vanished, no message). The title is the file's name: a
+  // change of it is not written here (BKRenameItem).
   BKItemUpdate UpdateItem(const std::string& itemRel, const std::function<bool(BKItem&)>& change,
                           BKWriteBatch* batch = nullptr) const;
   bool DeleteItem(const std::string& itemRel) const;

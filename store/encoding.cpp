@@ -108,12 +108,6 @@ BKFileEncoding BKDetectFileEncoding(std::string_view bytes) {
   return HasNonAscii(bytes) && BKIsValidUTF8(bytes) ? BKFileEncoding::utf8 : BKFileEncoding::cp932;
 }
 
-std::string BKDecodeFileText(std::string_view bytes) {
-  if (BKDetectFileEncoding(bytes) == BKFileEncoding::cp932) return BKDecodeCP932(bytes);
-  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) bytes.remove_prefix(BK_UTF8_BOM.size());
-  return BKSanitizeUTF8(bytes);
-}
-
 std::string BKDecodeCP932(std::string_view bytes) { return ConvertCP932(bytes, &kReplacement); }
 
 std::string BKRecodeCP932AsUTF8(std::string_view bytes) { return ConvertCP932(bytes, nullptr); }

@@ -13,10 +13,6 @@ enum class BKFileEncoding { cp932, utf8 };
 // non-ASCII byte (what other tools write without a BOM); anything else is CP932.
 BKFileEncoding BKDetectFileEncoding(std::string_view bytes);
 
-// The text of a file by that rule (BOM dropped). Invalid bytes never vanish:
-// each becomes U+FFFD.
-std::string BKDecodeFileText(std::string_view bytes);
-
 // CP932 bytes → UTF-8, invalid bytes as U+FFFD.
 std::string BKDecodeCP932(std::string_view bytes);
 

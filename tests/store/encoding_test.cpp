@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,27 +45,16 @@ TEST(EncodingTest, InvalidCP932BytesBecomeReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(BKDecodeCP932(c.bytes), c.utf8);
 }
 
-TEST(EncodingTest, FileEncodingAndText) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    BKFileEncoding encoding;
-    std::string text;
+TEST(EncodingTest, FileEncodingAndCp932Limits) {
+  const std::pair<std::string, BKFileEncoding> cases[] = {
+      {"\xEF\xBB\xBF" "表 \xF0\x9F\x98\x80", BKFileEncoding::utf8},
+      {"\xEF\xBB\xBF" "a\xC3(b", BKFileEncoding::utf8},  // a BOM decides, whatever follows
+      {"日本語", BKFileEncoding::utf8},                   // UTF-8 without BOM
+      {"日本\xA0", BKFileEncoding::cp932},                // UTF-8 but for one byte
+      {"\x95\x5C", BKFileEncoding::cp932},
+      {"abc", BKFileEncoding::cp932},
   };
-  const std::string emoji = "表 \xF0\x9F\x98\x80 ok";
-  const Case cases[] = {
-      {"BOM", "\xEF\xBB\xBF" + emoji, BKFileEncoding::utf8, emoji},
-      {"BOM, invalid byte", "\xEF\xBB\xBF" "a\xC3(b", BKFileEncoding::utf8, "a" + kFFFD + "(b"},
-      {"UTF-8 without BOM", "日本語", BKFileEncoding::utf8, "日本語"},
-      {"CP932", "\x95\x5C", BKFileEncoding::cp932, "表"},
-      {"ASCII", "abc", BKFileEncoding::cp932, "abc"},
-      {"UTF-8 but for one byte", "日本\xA0", BKFileEncoding::cp932, BKDecodeCP932("日本\xA0")},
-      {"CP932, unmapped byte", "\x93\xFA\xA0", BKFileEncoding::cp932, "日" + kFFFD},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(BKDetectFileEncoding(c.bytes), c.encoding) << c.what;
-    EXPECT_EQ(BKDecodeFileText(c.bytes), c.text) << c.what;
-  }
+  for (const auto& [bytes, encoding] : cases) EXPECT_EQ(BKDetectFileEncoding(bytes), encoding) << bytes;
   std::string out;
   EXPECT_FALSE(BKEncodeCP932("\xF0\x9F\x98\x80", out));
   EXPECT_FALSE(BKEncodeCP932("a\xC3", out));  // cut-off UTF-8
