@@ -1,7 +1,6 @@
 #include "cli/folder_arg.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -42,10 +41,4 @@ bool BKFolderArg(const std::string& arg, std::string& rel) {
     rel += "\\" + parts[i];
   }
   return true;
-}
-
-std::string BKFolderArg(const std::string& arg) {
-  std::string rel;
-  if (!BKFolderArg(arg, rel)) std::exit(2);
-  return rel;
 }

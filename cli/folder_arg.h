@@ -9,7 +9,3 @@
 // collection (absolute, or with a ".." component) or names no folder is
 // refused: false, with the reason on standard error (the command exits 2).
 bool BKFolderArg(const std::string& arg, std::string& rel);
-
-// The earlier form, for callers not yet moved to the one above: a refused
-// argument ends the program with exit status 2.
-std::string BKFolderArg(const std::string& arg);

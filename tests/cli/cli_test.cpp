@@ -115,10 +115,19 @@ TEST_F(CliTest, ImportBookmarksOnceThenRefusesTheSameName) {
   EXPECT_NE(run.err.find("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました"), std::string::npos);
   EXPECT_FALSE(fs::exists(m_home.BookMark() + "/X"));  // nothing made for a missing file
 
-  m_home.WriteFile("bad.html", "<HTML>\n<DL><p>\n");  // the reader gives up at once
-  run = Cmd({"import-bookmarks", m_home.Dir() + "/bad.html", "--name", "Y"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました"), std::string::npos);
+  // A leading tag the reader does not know (as Safari writes <HTML>) is passed over.
+  m_home.WriteFile("safari.html", "<HTML>\n<DL><p>\n");
+  run = Cmd({"import-bookmarks", m_home.Dir() + "/safari.html", "--name", "Y"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_directory(m_home.BookMark() + "/Y"));
+
+  // --into names a folder inside the collection, BookMark or not at its start.
+  run = Cmd({"import-bookmarks", file, "--into", "Sub", "--name", "Z"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(m_home.BookMark() + "/Sub/Z/Menu/L1.url"));
+  run = Cmd({"import-bookmarks", file, "--into", "../..", "--name", "W"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(fs::exists(m_home.Dir() + "/../W"));
 }
 
 }  // namespace
