@@ -66,7 +66,7 @@ bool BKPaths::Build(const std::string& home) {
   std::string bookMarkDir = dataDir + "/BookMark";
   // Every path must fit the 260-byte limit with room for its terminator.
   for (const std::string* path : {&dataDir, &logPath, &bookMarkDir}) {
-    if (path->size() >= BK_MAX_PATH) {
+    if (BKWindowsPathLength(*path) >= BK_MAX_PATH) {
       BKMessageBox("ﾌﾟﾛｸﾞﾗﾑのﾃﾞｨﾚｸﾄﾘのﾊﾟｽが長すぎます\n" + app);
       return false;
     }
@@ -91,6 +91,26 @@ void BKPaths::LoadLastSearch() {
   std::string value;
   m_strLastSearch =
       BKGetProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value : "";
+}
+
+// Counted by code point instead of converting: ASCII and half-width katakana
+// (U+FF61–U+FF9F) take one byte, every other character two, which is exact for
+// all CP932 holds. A character CP932 cannot hold counts two as well, as a
+// double-byte character would.
+size_t BKWindowsPathLength(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++n;
+    } else if (c >= 0xC0) {  // a lead byte starts a character; continuation bytes add nothing
+      bool halfWidth = c == 0xEF && i + 2 < text.size() &&
+                       ((text[i + 1] == '\xBD' && static_cast<unsigned char>(text[i + 2]) >= 0xA1) ||
+                        (text[i + 1] == '\xBE' && static_cast<unsigned char>(text[i + 2]) <= 0x9F));
+      n += halfWidth ? 1 : 2;
+    }
+  }
+  return n;
 }
 
 bool BKMakeDir(const std::string& fullPath, bool existOk) {

@@ -3,9 +3,14 @@
 // start-up and read-only afterwards.
 
 #include <string>
+#include <string_view>
 
-// Longest full path the program accepts, in bytes (as stored on disk, UTF-8).
+// Longest full path the program accepts, in CP932 bytes as Windows measured
+// it (see BKWindowsPathLength), so that a collection that fitted there fits here.
 constexpr size_t BK_MAX_PATH = 260;
+
+// Length of a UTF-8 path in CP932 bytes.
+size_t BKWindowsPathLength(std::string_view text);
 
 struct BKPaths {
   std::string m_szAppDir;       // program directory, with a trailing '/'

@@ -28,11 +28,13 @@ constexpr const char* BKInvalidNameChars = ":/,;*?\"<>|\\";
 bool BKIsValidName(const std::string& name);
 
 // Full path of a relative path (data directory + '/' + rel with '\' as '/').
-// TRUE when it has at most BK_MAX_PATH bytes; fullPath is set either way.
+// TRUE when it fits the Windows limit (BK_MAX_PATH, counted in CP932 bytes)
+// and no name is over 255 bytes; fullPath is set either way. Only creating
+// checks the verdict: an existing folder is read whatever its length.
 bool BKFullPath(const std::string& rel, std::string& fullPath);
 
-// Full path of an item's file (item rel + ".url"). The length is not checked
-// here: an over-long path fails when the file is opened.
+// Full path of an item's file: item rel + ".url", or the existing file whose
+// extension differs only in letter case (".URL"). The length is not checked.
 std::string BKItemFullPath(const std::string& itemRel);
 
 struct BKFolderInfo {

@@ -12,28 +12,6 @@ namespace {
 // Longest file or folder name Linux file systems take, in bytes (NAME_MAX).
 constexpr size_t kMaxNameBytes = 255;
 
-// Length of a UTF-8 text in CP932 bytes, the measure of the path limit on
-// Windows, so that a collection that fitted there fits here. Counted by code
-// point instead of converting: ASCII and half-width katakana (U+FF61–U+FF9F)
-// take one byte, every other character two, which is exact for all CP932
-// holds. A character CP932 cannot hold counts two as well, as a double-byte
-// character would.
-size_t CP932Length(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++n;
-    } else if (c >= 0xC0) {  // a lead byte starts a character; continuation bytes add nothing
-      bool halfWidth = c == 0xEF && i + 2 < text.size() &&
-                       ((text[i + 1] == '\xBD' && static_cast<unsigned char>(text[i + 2]) >= 0xA1) ||
-                        (text[i + 1] == '\xBE' && static_cast<unsigned char>(text[i + 2]) <= 0x9F));
-      n += halfWidth ? 1 : 2;
-    }
-  }
-  return n;
-}
-
 bool NamesFit(std::string_view rel) {
   for (size_t start = 0;;) {
     size_t end = rel.find('\\', start);
@@ -57,7 +35,7 @@ bool BKFullPath(const std::string& rel, std::string& fullPath) {
   std::string native = rel;
   std::replace(native.begin(), native.end(), '\\', '/');
   fullPath = g_paths.m_szDataDir + "/" + native;
-  return CP932Length(fullPath) <= BK_MAX_PATH && NamesFit(rel);
+  return BKWindowsPathLength(fullPath) <= BK_MAX_PATH && NamesFit(rel);
 }
 
 std::string BKItemFullPath(const std::string& itemRel) {

@@ -24,7 +24,9 @@ bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
   BKFullPath(folderRel, folder);
   std::vector<BKDirEntry> entries;
   BKListDir(folder, entries);
-  const std::string own = oldTitle + ".url";
+  // The item's own file, whatever the letter case of its extension (".URL").
+  const std::string ownPath = BKItemFullPath(folderRel + "\\" + oldTitle);
+  const std::string own = ownPath.substr(ownPath.rfind('/') + 1);
   for (const BKDirEntry& entry : entries) {
     if (!BKHasUrlExtension(entry.m_strName) || entry.m_strName == own) continue;
     std::string_view title(entry.m_strName.data(), entry.m_strName.size() - 4);

@@ -529,7 +529,9 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
       }
     }
     BKItem item;
-    if (!e.is_directory()) EXPECT_TRUE(item.Read(e.path().string())) << rel;
+    if (!e.is_directory()) {
+      EXPECT_TRUE(item.Read(e.path().string())) << rel;
+    }
     found[shape] = item.m_strURL;
   }
   EXPECT_EQ(found, (std::map<std::string, std::string>{{"Dest/<長…>.url", "http://1/"},

@@ -150,7 +150,9 @@ TEST_F(DocItemsTest, UpdateKeepsWhatHappenedSinceTheListing) {
     EXPECT_EQ(result, c.result) << c.what;
     const bool exists = fs::exists(m_home.Dir() + "/" + item);
     EXPECT_EQ(exists, c.bytes != nullptr) << c.what;
-    if (exists && c.bytes) EXPECT_EQ(m_home.ReadFile(item), *c.bytes) << c.what;
+    if (exists && c.bytes) {
+      EXPECT_EQ(m_home.ReadFile(item), *c.bytes) << c.what;
+    }
     EXPECT_EQ(recorder.Texts().size(), c.messages) << c.what;
   }
 }

@@ -70,6 +70,13 @@ TEST_F(ItemRenameTest, ChangeOfLetterCaseOnlyIsTheSameItem) {
   EXPECT_EQ(BKRenameItem(m_doc, kFolder, "abc", "ABC"), BKRenameResult::renamed);
   EXPECT_EQ(Files(), (Names{"ABC.url"}));
   EXPECT_EQ(Bytes("ABC.url"), before);
+
+  // An item with an upper-case extension is its own file, not a taken title.
+  const std::string upper = "[InternetShortcut]\r\nURL=http://127.0.0.1/u\r\n";
+  m_home.WriteFile("Data/BookMark/F/up.URL", upper);
+  EXPECT_EQ(BKRenameItem(m_doc, kFolder, "up", "UP"), BKRenameResult::renamed);
+  EXPECT_EQ(Files(), (Names{"ABC.url", "UP.url"}));
+  EXPECT_EQ(Bytes("UP.url"), upper);
 }
 
 TEST_F(ItemRenameTest, TakenOrInvalidTitleIsRefusedAndNothingIsLost) {
