@@ -18,10 +18,13 @@ const BKCommand kCommands[] = {
     {"folders", "folders", "list every folder of the collection", BKCmdFolders},
     {"items", "items [FOLDER]", "list the items of a folder (default BookMark), tab-separated",
      BKCmdItems},
-    {"import-bookmarks", "import-bookmarks FILE [--into FOLDER] [--name NAME]",
-     "import a browser bookmark file (Netscape format)", BKCmdImportBookmarks},
+    {"import-bookmarks", "import-bookmarks FILE [--into FOLDER] [--name NAME] [--resume]",
+     "import a browser bookmark file (Netscape format); --resume finishes an import\n"
+     "      that was cut short, in its existing folder",
+     BKCmdImportBookmarks},
     {"survey", "survey [FOLDER]",
-     "ask every target bookmark's server for its last change (all, or FOLDER and below)",
+     "ask every target bookmark's server for its last change (all, or FOLDER and\n"
+     "      below)",
      BKCmdSurvey},
 };
 
@@ -32,7 +35,7 @@ void PrintHelp() {
       "Usage: veldrin [--home DIR]                 open the window\n"
       "       veldrin [--home DIR] COMMAND [ARGS]  run a command in the terminal\n\n"
       "Commands:\n");
-  for (const BKCommand& c : kCommands) std::printf("  %-52s %s\n", c.m_szUsage, c.m_szHelp);
+  for (const BKCommand& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
   std::printf(
       "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
       "BookMark\\News; '..' and absolute paths are refused.\n"
@@ -42,8 +45,9 @@ void PrintHelp() {
       "  --help       show this text\n"
       "  --version    show the version\n"
       "\nExit status: 0 done (a survey also when servers answered with errors: they are\n"
-      "stored in the items), 1 failed (a survey also when an item could not be written),\n"
-      "2 wrong usage. Ctrl+C, SIGTERM and SIGHUP stop a survey after the item in hand.\n");
+      "stored in the items), 1 failed (a survey also when an item could not be written,\n"
+      "an import when a folder or link could not be written), 2 wrong usage.\n"
+      "Ctrl+C, SIGTERM and SIGHUP stop a survey after the item in hand.\n");
 }
 
 }  // namespace
