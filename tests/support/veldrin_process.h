@@ -17,6 +17,7 @@ extern char** environ;
 
 struct BKRunResult {
   int status = -1;  // exit status, -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string out, err;
 };
 
@@ -57,6 +58,7 @@ class BKVeldrinProcess {
     int status = 0;
     waitpid(m_pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.out = m_home.ReadFile("stdout");
     run.err = m_home.ReadFile("stderr");
     return run;
