@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -126,6 +127,7 @@ bool CBKInternetSession::Open() {
 CURLcode CBKInternetSession::Perform(std::string& errorText) {
   m_szError[0] = '\0';
   m_strHeaders.clear();
+  m_bHeadersEnded = false;
   m_bResolved = false;
   m_vecConnecting.clear();
   CURLcode rc = curl_easy_perform(m_pCurl);
@@ -138,10 +140,26 @@ CURLcode CBKInternetSession::Perform(std::string& errorText) {
     Notify(kClosed);
   }
   m_vecConnecting.clear();
+  // libcurl takes a connection closed inside the headers for the end of
+  // them; what came is no answer.
+  if (rc == CURLE_OK && !m_strHeaders.empty() && !m_bHeadersEnded) rc = CURLE_RECV_ERROR;
   if (rc != CURLE_OK) {
     errorText = BKTruncateUTF8(m_szError[0] ? m_szError : curl_easy_strerror(rc), kMaxPlatformText);
   }
   return rc;
+}
+
+long CBKInternetSession::InformationalStatus() const {
+  // "HTTP/1.1 101 ..." : the code follows the first blank.
+  if (!m_bHeadersEnded) return 0;
+  size_t blank = m_strHeaders.find(' ');
+  if (blank == std::string::npos || m_strHeaders.size() < blank + 4) return 0;
+  const std::string code = m_strHeaders.substr(blank + 1, 3);
+  if (code[0] != '1' || !std::isdigit(static_cast<unsigned char>(code[1])) ||
+      !std::isdigit(static_cast<unsigned char>(code[2]))) {
+    return 0;
+  }
+  return std::stol(code);
 }
 
 void CBKInternetSession::Notify(unsigned long code, const std::string& data) {
@@ -215,8 +233,10 @@ size_t CBKInternetSession::OnHeader(char* data, size_t size, size_t count, void*
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response (after an interim or an authentication round) replaces the last.
     s->m_strHeaders = line + "\r\n";
+    s->m_bHeadersEnded = false;
     s->Notify(kReceiving);
   } else if (line.empty()) {
+    s->m_bHeadersEnded = true;
     s->Notify(kReceived);
   } else {
     s->m_strHeaders += line + "\r\n";

@@ -46,6 +46,10 @@ class CBKInternetSession {
   CURLcode Perform(std::string& errorText);
   // Header lines of the last response of the last transfer, CR LF after each.
   const std::string& ResponseHeaders() const { return m_strHeaders; }
+  // The 1xx status of the last transfer when that was the last complete
+  // answer the server gave (libcurl waits for another after it, and fails
+  // when none comes); 0 otherwise.
+  long InformationalStatus() const;
 
   // Shows the notification in the progress status line and writes it to the
   // log as two DEBUG lines (the prefix, then the text). context is always 1.
@@ -66,6 +70,7 @@ class CBKInternetSession {
   CURL* m_pCurl = nullptr;
   char m_szError[CURL_ERROR_SIZE] = {};
   std::string m_strHeaders;
+  bool m_bHeadersEnded = false;         // blank line after the last status line seen
   bool m_bResolved = false;             // 11 already given in this transfer
   std::vector<curl_socket_t> m_vecOpen;        // sockets we opened that are still open
   std::vector<curl_socket_t> m_vecConnecting;  // opened in this transfer, not yet connected

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 
-#include "store/ascii_case.h"
 #include "survey/http_headers.h"
 #include "survey/internet_session.h"
 #include "survey/log.h"
 #include "survey/probe_status.h"
 #include "survey/progress.h"
 #include "survey/url_display.h"
+#include "survey/url_request.h"
 
 long g_nSurveyTimeoutMs = BK_SURVEY_TIMEOUT_MS;
 
@@ -29,36 +29,9 @@ const char* const kNotHttpLocation = "Error: the redirected URL does not referen
 const char* const kRedirectStatus = "Error: Got status code ";
 const char* const kNoLastModified = "サーバーがHTTP1.0以上に対応していません";
 
-enum class BKUrlCheck { http, notUrl, notHttp };
-
-struct BKUrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
 struct BKSlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-
-// An absolute http URL, made ready for the request: user and password parts
-// are dropped (the connection is opened without them) and so is the fragment.
-BKUrlCheck ParseHttpUrl(const std::string& text, std::string& requestUrl) {
-  std::unique_ptr<CURLU, BKUrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return BKUrlCheck::notUrl;
-  }
-  char* scheme = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return BKUrlCheck::notUrl;
-  bool http = BKEqualsNoCase(scheme, "http");
-  curl_free(scheme);
-  if (!http) return BKUrlCheck::notHttp;
-  curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);
-  curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0);
-  curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
-  char* full = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &full, 0) != CURLUE_OK) return BKUrlCheck::notUrl;
-  requestUrl = full;
-  curl_free(full);
-  return BKUrlCheck::http;
-}
 
 void Wipe(std::string& secret) {
   explicit_bzero(secret.data(), secret.size());
@@ -122,7 +95,7 @@ void CBKProbe::CloseSurveySession() {
 
 bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
   std::string requestUrl;
-  if (ParseHttpUrl(url, requestUrl) != BKUrlCheck::http) {
+  if (BKRequestUrl(url, requestUrl) != BKUrlCheck::http) {
     text = kBadUrl;
     return false;
   }
@@ -153,7 +126,9 @@ bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
 
   std::string failure;
   if (m_pSession->Perform(failure) != CURLE_OK) {
-    text = kSendFailed + failure;
+    // A 1xx with nothing after it is the server's last word.
+    long informational = m_pSession->InformationalStatus();
+    text = informational ? BKProbeStatusText(informational) : kSendFailed + failure;
     return false;
   }
   bool ok = false;
@@ -187,7 +162,7 @@ bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
       text = kNoLocation;
       return false;
     }
-    switch (ParseHttpUrl(location, nextUrl)) {
+    switch (BKRequestUrl(location, nextUrl)) {
       case BKUrlCheck::notUrl: text = kBadLocation; return false;
       case BKUrlCheck::notHttp: text = kNotHttpLocation; return false;
       case BKUrlCheck::http: break;

@@ -12,6 +12,7 @@
 #include "survey/internet_session.h"
 #include "survey/log.h"
 #include "survey/probe_status.h"
+#include "survey/url_request.h"
 
 namespace {
 
@@ -142,6 +143,79 @@ TEST_F(ProbeTest, NonHttpUrlsFailBeforeAnyConnection) {
     EXPECT_EQ(m_strText, "Error:のURLの形式が不正です");
   }
   EXPECT_EQ(m_server.Connections(), 0);
+}
+
+TEST_F(ProbeTest, UrlGoesOnTheWireEncoded) {
+  struct Row {
+    std::string path;  // after the server's address
+    std::string line;  // request line the server got
+  };
+  const Row rows[] = {
+      {"/パス/ページ.html?q=値&r=ü", "HEAD /%e3%83%91%e3%82%b9/%e3%83%9a%e3%83%bc%e3%82%b8.html?q=%e5%80%a4&r=%c3%bc HTTP/1.1"},
+      {"/a b/c.html?x=1 2", "HEAD /a%20b/c.html?x=1%202 HTTP/1.1"},
+      {"/already%20done?q=%E5%80%A4", "HEAD /already%20done?q=%E5%80%A4 HTTP/1.1"},
+      {"/plain?a=1&b=2", "HEAD /plain?a=1&b=2 HTTP/1.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    size_t seen = m_server.Requests().size();
+    m_server.Queue(Ok());
+    EXPECT_TRUE(Probe(m_server.Url(row.path))) << m_strText;
+    auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), seen + 1);
+    EXPECT_EQ(requests.back().Line(), row.line);
+  }
+  // A blank in the Location of a redirection is sent as %20 too.
+  m_server.Queue(Server::Response("302 Found", {"Location: " + m_server.Url("/new page?k=a b")}));
+  m_server.Queue(Ok());
+  EXPECT_TRUE(Probe(m_server.Url("/old")));
+  EXPECT_EQ(m_server.Requests().back().Line(), "GET /new%20page?k=a%20b HTTP/1.1");
+}
+
+TEST(UrlRequestTest, InternationalHostNameBecomesAsciiInAnyLocale) {
+  // The tests run in the "C" locale for this check, as the terminal does.
+  std::string ascii;
+  ASSERT_TRUE(BKHostToAscii("bücher.example", ascii));
+  EXPECT_EQ(ascii, "xn--bcher-kva.example");
+  ASSERT_TRUE(BKHostToAscii("例え.テスト", ascii));
+  EXPECT_EQ(ascii, "xn--r8jz45g.xn--zckzah");
+  ASSERT_TRUE(BKHostToAscii("127.0.0.1", ascii));
+  EXPECT_EQ(ascii, "127.0.0.1");
+  std::string url;
+  ASSERT_EQ(BKRequestUrl("http://u:p@例え.テスト:8080/ページ#frag", url), BKUrlCheck::http);
+  EXPECT_EQ(url, "http://xn--r8jz45g.xn--zckzah:8080/%e3%83%9a%e3%83%bc%e3%82%b8");
+  EXPECT_EQ(BKRequestUrl("http://bad host/", url), BKUrlCheck::notUrl);
+}
+
+TEST_F(ProbeTest, ResponseCutOffInItsHeadersIsAReceiveError) {
+  for (std::string cut : {std::string("HTTP/1.1 200 OK\r\nLast-Modified: Wed, 15 Nov"),
+                          std::string("HTTP/1.1 200 OK\r\nLast-Modified: ") + kLastModified + "\r\n"}) {
+    SCOPED_TRACE(cut);
+    m_server.Queue(cut, Server::BKAfter::close);
+    EXPECT_FALSE(Probe(m_server.Url("/cut")));
+    EXPECT_EQ(m_strText.rfind(kSendFailed, 0), 0u) << m_strText;
+    EXPECT_GT(m_strText.size(), kSendFailed.size());
+  }
+}
+
+TEST_F(ProbeTest, FinalInformationalStatusIsUnknown) {
+  struct Restore {
+    ~Restore() { g_nSurveyTimeoutMs = BK_SURVEY_TIMEOUT_MS; }
+  } restore;
+  g_nSurveyTimeoutMs = 300;
+  // Closed after it: known at once. Left open: libcurl waits for the answer
+  // that would follow an interim status until the time-out.
+  for (auto after : {Server::BKAfter::close, Server::BKAfter::hang}) {
+    for (std::string status : {"101 Switching Protocols", "100 Continue", "199 Odd"}) {
+      SCOPED_TRACE(status + (after == Server::BKAfter::close ? " close" : " hang"));
+      m_server.Queue(Server::Reply{"HTTP/1.1 " + status + "\r\n\r\n", after});
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(Probe(m_server.Url("/info")));
+      EXPECT_EQ(m_strText, "UnKnownError");
+      auto elapsed = std::chrono::steady_clock::now() - start;
+      if (after == Server::BKAfter::close) EXPECT_LT(elapsed, std::chrono::milliseconds(250));
+    }
+  }
 }
 
 TEST_F(ProbeTest, RedirectionIsFollowedOnceWithGet) {
