@@ -5,8 +5,16 @@
 #include "cli/folder_arg.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompt.h"
+#include "store/datetime.h"
 #include "store/doc.h"
 #include "survey/survey_run.h"
+
+namespace {
+
+// As a shell reports a command ended by Ctrl+C.
+constexpr int kExitCancelled = 130;
+
+}  // namespace
 
 int BKCmdSurvey(BKCliArgs& args) {
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
@@ -28,12 +36,14 @@ int BKCmdSurvey(BKCliArgs& args) {
   BKTerminalProgress progress;
   BKTerminalCredentialsPrompt prompt;
   BKSurveyResult result = BKRunSurvey(doc, folders, progress, &prompt);
+  bool cancelled = false;
   switch (result.m_end) {
     case BKSurveyEnd::sessionFailed:
     case BKSurveyEnd::folderFailed:
       return 1;
     case BKSurveyEnd::cancelled:
       std::printf("Survey cancelled.\n");
+      cancelled = true;
       break;
     case BKSurveyEnd::completed:
       break;
@@ -41,12 +51,19 @@ int BKCmdSurvey(BKCliArgs& args) {
   std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
               result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
               result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
+  // What a cron job mails: which pages changed, not only how many.
+  for (const BKSurveyUpdate& update : result.m_vecUpdated) {
+    std::string time;
+    FormatStoredTime(update.m_stTime, time);
+    std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(), time.c_str());
+  }
   // A probe's error is stored in its item and is the survey's finding; an item
   // that could not be written is a failure of the run itself.
   if (result.m_nWriteFailures > 0) {
     std::fprintf(stderr, "veldrin: %d bookmark%s could not be written\n", result.m_nWriteFailures,
                  result.m_nWriteFailures == 1 ? "" : "s");
-    return 1;
   }
-  return 0;
+  // A script tells a cut-short run from a whole one, whatever else went wrong.
+  if (cancelled) return kExitCancelled;
+  return result.m_nWriteFailures > 0 ? 1 : 0;
 }

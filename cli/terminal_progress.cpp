@@ -14,6 +14,10 @@ volatile sig_atomic_t g_nInterrupts = 0;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previousActions[std::size(kStopSignals)];
 
+// Where plain (non-terminal) output goes, -1 on a terminal: there the redrawn
+// line says it. A log or a mail of a cron job learns it at once.
+volatile sig_atomic_t g_nPlainFd = -1;
+
 void OnInterrupt(int signal) {
   if (g_nInterrupts > 0) {
     const char text[] = "\nveldrin: interrupted\n";
@@ -21,6 +25,10 @@ void OnInterrupt(int signal) {
     _exit(128 + signal);
   }
   g_nInterrupts = 1;
+  if (g_nPlainFd >= 0) {
+    const char text[] = "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n";
+    (void)!write(g_nPlainFd, text, sizeof text - 1);
+  }
 }
 
 int TerminalColumns(FILE* out) {
@@ -69,6 +77,9 @@ BKTerminalProgress::~BKTerminalProgress() { Destroy(); }
 bool BKTerminalProgress::Show() {
   if (m_bShown) return true;
   g_nInterrupts = 0;
+  // Written to the descriptor directly: flush what the stream holds first.
+  std::fflush(m_pOut);
+  g_nPlainFd = m_bTerminal ? -1 : fileno(m_pOut);
   // No SA_RESTART: a read at the password prompt returns, and libcurl waits on.
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -105,6 +116,7 @@ void BKTerminalProgress::Destroy() {
   for (size_t i = 0; i < std::size(kStopSignals); ++i) {
     sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
   }
+  g_nPlainFd = -1;
   m_bShown = false;
 }
 
@@ -113,8 +125,9 @@ int BKTerminalProgress::SetProgress(int nPos) {
   m_nPos = nPos < 0 ? 0 : nPos > 100 ? 100 : nPos;
   if (m_bTerminal) {
     Draw();
-  } else if (m_nStatusCalls > 0 || m_strStatusPrefix != m_strLastPrinted) {
-    // One line per surveyed item; items that were not probed print nothing.
+  } else if (m_nDone > 0 && (m_nStatusCalls > 0 || m_strStatusPrefix != m_strLastPrinted)) {
+    // One line per surveyed item; items that were not probed print nothing,
+    // nor does the start before the first item.
     std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(m_nPos).c_str(), m_nDone,
                  m_nTotal, m_strStatusPrefix.c_str());
     std::fflush(m_pOut);

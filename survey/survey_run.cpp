@@ -43,6 +43,9 @@ class BKSurveyLoop {
     BKProbeOutcome outcome = Probe(listed.m_strURL);
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
+    if (written && m_bUpdated) {
+      m_result.m_vecUpdated.push_back({folder, listed.m_strTitle, outcome.m_stTime});
+    }
     if (outcome.m_bFailed) m_probeFailed.insert(BKItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
   }
@@ -84,6 +87,7 @@ class BKSurveyLoop {
   bool Write(const std::string& itemRel, const std::string& probedUrl,
              const BKProbeOutcome& outcome) {
     bool applied = false;
+    m_bUpdated = false;
     auto change = [&](BKItem& item) {
       // Switched off or pointed elsewhere during the run: not ours to change.
       if (!item.m_bSearchTaisyo || item.m_strURL != probedUrl) return false;
@@ -95,7 +99,10 @@ class BKSurveyLoop {
     switch (m_doc.UpdateItem(itemRel, change, &m_batch)) {
       case BKItemUpdate::written:
       case BKItemUpdate::unchanged:
-        if (applied && outcome.m_bNew) ++m_result.m_nUpdated;
+        if (applied && outcome.m_bNew) {
+          ++m_result.m_nUpdated;
+          m_bUpdated = true;
+        }
         return true;
       case BKItemUpdate::vanished:  // deleted during the run: stays deleted
         return true;
@@ -114,6 +121,7 @@ class BKSurveyLoop {
   BKSurveyResult& m_result;
   BKWriteBatch m_batch;                  // one for the run: durability paid once
   std::set<std::string> m_probeFailed;   // full paths, so that no item counts twice
+  bool m_bUpdated = false;               // the last Write stored a time new since LastSearch
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/datetime.h"
+
 class CBKDoc;
 class BKProgress;
 class BKCredentialsPrompt;
@@ -16,12 +18,20 @@ enum class BKSurveyEnd {
   folderFailed,  // "ｱｲﾃﾑ取得中にｴﾗｰが発生しました"
 };
 
+// An item whose page changed since the previous survey.
+struct BKSurveyUpdate {
+  std::string m_strFolder;  // "BookMark\\News"
+  std::string m_strTitle;
+  BKDateTime m_stTime;      // the new update time, as stored
+};
+
 struct BKSurveyResult {
   BKSurveyEnd m_end = BKSurveyEnd::completed;
   int m_nSurveyed = 0;       // target items probed
   int m_nUpdated = 0;        // new time, at or after the previous survey (LastSearch), stored
   int m_nErrors = 0;         // items whose probe failed or that could not be written
   int m_nWriteFailures = 0;  // items that could not be written (also in m_nErrors)
+  std::vector<BKSurveyUpdate> m_vecUpdated;  // the m_nUpdated items, in survey order
 };
 
 // Runs the loop; messages of the run go through the message seam. Each probed

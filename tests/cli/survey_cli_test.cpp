@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -79,8 +82,12 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
 
   BKRunResult run = Run({"survey"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n");
-  // Not a terminal: one plain line per surveyed item, a URL without its password.
+  EXPECT_EQ(run.out,
+            "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n"
+            "BookMark\tfine\t1995/11/15 15:25:24\n");
+  // Not a terminal: one plain line per surveyed item (none before the first), a
+  // URL without its password.
+  EXPECT_EQ(run.err.find(" 0/"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(m_server.Url("/gone")), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(m_server.Url("/private")), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
@@ -106,24 +113,46 @@ TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
   BKRunResult run = Run({"survey", "BookMark\\Sub"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Paths(), std::vector<std::string>{"HEAD /ok HTTP/1.1"});
-  EXPECT_EQ(run.out, "Surveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
+  EXPECT_EQ(run.out,
+            "Surveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n"
+            "BookMark\\Sub\tbelow\t1995/11/15 15:25:24\n");
+  // Surveyed again: the time is from before the last survey, so nothing is listed.
+  run = Run({"survey", "BookMark\\Sub"});
+  EXPECT_EQ(run.out, "Surveyed 1 bookmark: 0 updated since the last survey, 0 errors.\n");
 
   run = Run({"survey", "BookMark/Nowhere"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"), std::string::npos) << run.err;
-  EXPECT_EQ(Paths().size(), 1u);
+  EXPECT_EQ(Paths().size(), 2u);
 }
 
-// True once the signal is no longer pending for the process: its handler ran.
-bool Delivered(pid_t pid, int signal) {
-  const unsigned long long bit = 1ULL << (signal - 1);
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
-    if (std::stoull(line.substr(7), nullptr, 16) & bit) return false;
+// Waits until the file holds `text`, woken by each write to it rather than by
+// a clock. False when the time runs out first.
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0 || inotify_add_watch(fd, path.c_str(), IN_MODIFY) < 0) {
+    if (fd >= 0) close(fd);
+    return false;
   }
-  return true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool found = false;
+  while (true) {
+    std::ifstream file(path, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (content.find(text) != std::string::npos) {
+      found = true;
+      break;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{fd, POLLIN, 0};
+    poll(&wait, 1, static_cast<int>(left.count()));
+    char events[4096];
+    while (read(fd, events, sizeof events) > 0) {
+    }
+  }
+  close(fd);
+  return found;
 }
 
 // Ctrl+C, a stop (SIGTERM) and a closed terminal (SIGHUP) all end the run after
@@ -147,15 +176,16 @@ TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
     BKVeldrinProcess process(m_home, InHome({"survey"}));
     ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
     kill(process.Pid(), signal);
-    for (int i = 0; i < 2000 && !Delivered(process.Pid(), signal); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Said at once, while the item in hand is still waiting for its answer.
+    EXPECT_TRUE(WaitForText(m_home.Dir() + "/stderr", "stopping after the item in hand",
+                            std::chrono::seconds(20)));
     release.set_value();
     BKRunResult run = process.Wait();
 
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(run.out,
-              "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n");
+              "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n"
+              "BookMark\t1\t2021/01/01 09:00:00\n");
     EXPECT_EQ(Paths().size(), before + 1);
     BKItem first;
     ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
