@@ -42,8 +42,11 @@ struct BKColumn {
   int m_nWidth;
 };
 const BKColumn kColumns[] = {
-    {L"名前", 200}, {L"調査対象", 60}, {L"更新日時", 120}, {L"URL", 130}, {L"コメント", 100},
+    {L"名前", 200}, {L"調査対象", 60}, {L"更新日時", 0}, {L"URL", 130}, {L"コメント", 100},
 };
+// What a report cell keeps free around its text (the list's margins and
+// the room it keeps before cutting a text short), with a little to spare.
+constexpr int kCellPadding = 16;
 
 }  // namespace
 
@@ -51,6 +54,9 @@ CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
       m_doc(doc) {
   m_doc.AddView(this);
+  // The rows live in an inner window, which keeps its mouse events to itself.
+  GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
+  GetTargetWindow()->Bind(wxEVT_LEFT_DCLICK, &CFriendListView::OnDoubleClick, this);
 }
 
 CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }
@@ -60,6 +66,8 @@ void CFriendListView::OnInitialUpdate() {
   if (GetColumnCount() == 0) {
     for (const BKColumn& column : kColumns)
       AppendColumn(column.m_szHeader, wxLIST_FORMAT_LEFT, column.m_nWidth);
+    // The update time is what the program is for: never clipped, in whatever font is in use.
+    SetColumnWidth(COL_UPDATE, GetTextExtent(L"2026/12/10 10:00:00").GetWidth() + kCellPadding);
   }
   AssignImageList(BKMakeImageList({300, 301, 302}, 32), wxIMAGE_LIST_NORMAL);
   AssignImageList(BKMakeImageList({300, 301, 302}, 24), wxIMAGE_LIST_SMALL);
@@ -106,10 +114,32 @@ bool CFriendListView::GetCurrentFolderPath(std::string& path) const {
   return tree && tree->GetSelectedFolderPath(path).IsOk();
 }
 
-void CFriendListView::OnOpenItem(wxListEvent&) {
+void CFriendListView::OnOpenItem(wxListEvent&) { OpenFirstSelected(); }
+
+void CFriendListView::OnLeftDown(wxMouseEvent& event) {
+  // A press below the rows clears the selection before a double click's
+  // second press arrives: remember what it was.
+  int flags = 0;
+  m_nSelectedBeforePress = HitTest(event.GetPosition(), flags) == wxNOT_FOUND ? GetFirstSelected() : -1;
+  event.Skip();
+}
+
+void CFriendListView::OnDoubleClick(wxMouseEvent& event) {
+  // A row's own double click arrives as its activation; below the rows only this one does.
+  int flags = 0;
+  if (HitTest(event.GetPosition(), flags) == wxNOT_FOUND && m_nSelectedBeforePress >= 0 &&
+      m_nSelectedBeforePress < GetItemCount())
+    OpenRow(m_nSelectedBeforePress);
+  event.Skip();
+}
+
+void CFriendListView::OpenFirstSelected() {
   // The first selected row, which need not be the one clicked on.
   long row = GetFirstSelected();
-  if (row < 0) return;
+  if (row >= 0) OpenRow(row);
+}
+
+void CFriendListView::OpenRow(long row) {
   std::string url = GetItemText(row, COL_URL).utf8_string();
   if (url.empty()) {
     BKMessageBox("URLがありません");

@@ -47,12 +47,18 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // GetCurrentFolderPath for an item command: says so when no folder is selected.
   bool GetCommandFolder(std::string& folder) const;
   void OnOpenItem(wxListEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnDoubleClick(wxMouseEvent& event);
+  void OpenFirstSelected();
+  void OpenRow(long row);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnForwardToTree(wxCommandEvent& event);
   void OnUpdateForwardToTree(wxUpdateUIEvent& event);
   void OnUpdateItemCommand(wxUpdateUIEvent& event);
 
   CBKDoc& m_doc;
+  // The first selected row when the mouse was last pressed below the rows; -1 for none.
+  long m_nSelectedBeforePress = -1;
 
   wxDECLARE_EVENT_TABLE();
 };

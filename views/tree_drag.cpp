@@ -93,6 +93,7 @@ wxTreeItemId CFriendTreeView::CopyBranch(const wxTreeItemId& node, const wxTreeI
           ? InsertItem(newParent, previous, text, GetItemImage(node),
                        GetItemImage(node, wxTreeItemIcon_Selected))
           : PrependItem(newParent, text, GetItemImage(node), GetItemImage(node, wxTreeItemIcon_Selected));
+  SetItemImage(copy, GetItemImage(node, wxTreeItemIcon_SelectedExpanded), wxTreeItemIcon_SelectedExpanded);
   for (wxTreeItemIdValue childCookie;;) {
     wxTreeItemId child = GetFirstChild(node, childCookie);
     if (!child.IsOk()) break;

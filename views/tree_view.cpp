@@ -103,12 +103,17 @@ wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const
   int image = kind == BK_NODE_ROOT ? kImageRoot : kImageFolder;
   int selImage = kind == BK_NODE_ROOT ? kImageRoot : kImageFolderOpen;
   wxString label = wxString::FromUTF8(text);
+  wxTreeItemId node;
   if (!parent.IsOk()) {
     // A tree has one top node; a second top-level entry would be a broken list.
     if (GetRootItem().IsOk()) return wxTreeItemId();
-    return AddRoot(label, image, selImage);
+    node = AddRoot(label, image, selImage);
+  } else {
+    node = AppendItem(parent, label, image, selImage);
   }
-  return AppendItem(parent, label, image, selImage);
+  // Without it an expanded selected folder falls back to the closed picture.
+  if (node.IsOk()) SetItemImage(node, selImage, wxTreeItemIcon_SelectedExpanded);
+  return node;
 }
 
 wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {

@@ -1,5 +1,7 @@
 #include "app/gui/dialog_layout.h"
 
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
@@ -54,4 +56,20 @@ void BKOkFollowsEdit(wxDialog* pDlg, int nId) {
 void BKUpdateOk(wxDialog* pDlg, int nId) {
   auto* pEdit = wxDynamicCast(pDlg->FindWindow(nId), wxTextCtrl);
   pDlg->FindWindow(wxID_OK)->Enable(pEdit && !pEdit->IsEmpty());
+}
+
+void BKCaretAtEndOnFirstFocus(wxDialog* pDlg, int nId) {
+  auto* pEdit = wxDynamicCast(pDlg->FindWindow(nId), wxTextCtrl);
+  if (!pEdit) return;
+  auto done = std::make_shared<bool>(false);
+  pEdit->Bind(wxEVT_SET_FOCUS, [pEdit, done](wxFocusEvent& event) {
+    event.Skip();
+    if (*done) return;  // later clicks and tabs keep the toolkit's own behaviour
+    *done = true;
+    // The selection is made after the focus event has gone out: undo it once it has.
+    pEdit->CallAfter([pEdit] {
+      pEdit->SelectNone();
+      pEdit->SetInsertionPointEnd();
+    });
+  });
 }

@@ -30,3 +30,8 @@ void BKFinishDialog(wxDialog* pDlg, wxBoxSizer* pMain, bool bCancel);
 void BKOkFollowsEdit(wxDialog* pDlg, int nId);
 // Enables OK when the edit nId holds text, disables it when it is empty.
 void BKUpdateOk(wxDialog* pDlg, int nId);
+
+// The first time the edit nId gets the focus its text is left unselected with
+// the caret at the end, so typing adds to a proposed name instead of replacing
+// it (the toolkit selects an edit's whole text when the focus moves into it).
+void BKCaretAtEndOnFirstFocus(wxDialog* pDlg, int nId);

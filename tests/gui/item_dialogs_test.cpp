@@ -72,6 +72,28 @@ TEST(NewFolderDlg, EmptyProposalKeepsOkDisabledAndDefaultCaption) {
   });
 }
 
+// A proposed name is kept when the user types: the caret waits at its end, nothing selected.
+TEST(NewFolderDlg, NewDialogsLeaveTheProposalUnselectedWithTheCaretAtItsEnd) {
+  CNewFolderDlg folder;
+  folder.m_strName = "新しいフォルダ";
+  CNewItemDlg item;
+  item.m_strTitle = "新しいアイテム";
+  const std::pair<wxDialog*, int> cases[] = {{&folder, CNewFolderDlg::IDC_NAME},
+                                             {&item, CNewItemDlg::IDC_TITLE}};
+  for (const auto& [dlg, id] : cases) {
+    dlg->InitDialog();
+    dlg->Show();
+    wxTextCtrl* edit = Edit(dlg, id);
+    edit->SetFocus();
+    BKGuiTest::Pump();
+    long from = -1, to = -1;
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << id;
+    EXPECT_EQ(edit->GetInsertionPoint(), edit->GetLastPosition()) << id;
+    dlg->Hide();
+  }
+}
+
 // Typing stops at the limit in bytes; a multibyte character that would cross it is refused whole.
 TEST(NewFolderDlg, NameAndTitleStopAtTheirByteLimits) {
   struct Case {

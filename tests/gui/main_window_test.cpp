@@ -4,6 +4,7 @@
 
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/uiaction.h>
 
 #include "app/gui/launch.h"
 #include "app/gui/menus.h"
@@ -82,7 +83,9 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
 TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {
   Open();
   const std::pair<const char*, int> columns[] = {
-      {"名前", 200}, {"調査対象", 60}, {"更新日時", 120}, {"URL", 130}, {"コメント", 100}};
+      {"名前", 200}, {"調査対象", 60}, {"更新日時", 0}, {"URL", 130}, {"コメント", 100}};
+  // The update time is shown whole in the list's font, whatever that font is.
+  const int timeWidth = List()->GetTextExtent(L"2026/12/10 10:00:00").GetWidth();
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(List()->GetColumnCount(), 5) << pass;
     for (int i = 0; i < 5; ++i) {
@@ -90,7 +93,12 @@ TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {
       column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
       List()->GetColumn(i, column);
       EXPECT_EQ(column.GetText().utf8_string(), columns[i].first) << i;
-      EXPECT_EQ(column.GetWidth(), columns[i].second) << i;
+      if (i == CFriendListView::COL_UPDATE) {
+        EXPECT_GT(column.GetWidth(), timeWidth);
+        EXPECT_LT(column.GetWidth(), timeWidth + 40);
+      } else {
+        EXPECT_EQ(column.GetWidth(), columns[i].second) << i;
+      }
       EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_LEFT) << i;
     }
     List()->OnInitialUpdate();
@@ -114,6 +122,9 @@ TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
   EXPECT_EQ(Tree()->GetItemImage(root), 2);
   EXPECT_EQ(Tree()->GetItemImage(c), 0);
   EXPECT_EQ(Tree()->GetItemImage(c, wxTreeItemIcon_Selected), 1);
+  // An expanded selected folder is open too; the root keeps its own picture.
+  EXPECT_EQ(Tree()->GetItemImage(a, wxTreeItemIcon_SelectedExpanded), 1);
+  EXPECT_EQ(Tree()->GetItemImage(root, wxTreeItemIcon_SelectedExpanded), 2);
 
   std::string path = "untouched";
   EXPECT_FALSE(Tree()->GetSelectedFolderPath(path).IsOk());
@@ -215,8 +226,18 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFirstSelectedUrlOrSaysThereIsNone) {
   activate(1);
   List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   activate(1);  // the first selected row counts, not the one clicked
+  // A real double click on the empty area below the rows opens it too.
+  const wxRect list = List()->GetScreenRect();
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(list.GetBottomLeft() + wxPoint(list.width / 2, -20));
+  BKGuiTest::Pump();
+  mouse.MouseDblClick();
+  for (int i = 0; i < 200 && opened.size() < 2; ++i) {
+    wxMilliSleep(5);
+    BKGuiTest::Pump();
+  }
   BKBrowserLauncher() = saved;
-  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:9/page"}));
+  EXPECT_EQ(opened, (std::vector<std::string>(2, "http://127.0.0.1:9/page")));
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"URLがありません"}));
 }
 

@@ -163,6 +163,7 @@ TEST_F(TreeRenameMoveTest, DropMovesTheBranchIntoNameOrder) {
   EXPECT_EQ(Children(Node("D")), (std::vector<std::string>{"A", "b", "Z"}));
   EXPECT_EQ(Tree()->GetItemImage(Node("D/A")), 0);
   EXPECT_EQ(Tree()->GetItemImage(Node("D/A"), wxTreeItemIcon_Selected), 1);
+  EXPECT_EQ(Tree()->GetItemImage(Node("D/A/B"), wxTreeItemIcon_SelectedExpanded), 1);
   // The current folder moved along and stays current.
   EXPECT_EQ(SelectedPath(), "BookMark\\D\\A\\B\\C");
 
