@@ -27,6 +27,8 @@ CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
   BKAddEditRow(this, pFacts, "サイズ", IDC_SIZE, CBKTextValidator(&m_strSize), wxTE_READONLY);
   BKAddEditRow(this, pFacts, "エラー情報", IDC_ERROR, CBKTextValidator(&m_strError), wxTE_READONLY);
 
+  BKAlignLabelColumns({pEdits, pFacts});
+
   auto* pMain = new wxBoxSizer(wxVERTICAL);
   pMain->Add(pEdits, 0, wxEXPAND | wxALL, 10);
   pMain->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);

@@ -1,5 +1,6 @@
 #include "app/gui/dialog_layout.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/button.h>
@@ -35,6 +36,16 @@ wxTextCtrl* BKAddEditRow(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* 
                                style, validator);
   pGrid->Add(pEdit, 1, wxEXPAND);
   return pEdit;
+}
+
+void BKAlignLabelColumns(std::initializer_list<wxFlexGridSizer*> grids) {
+  int nWidth = 0;
+  for (wxFlexGridSizer* pGrid : grids)
+    for (size_t i = 0; i < pGrid->GetItemCount(); i += 2)
+      nWidth = std::max(nWidth, pGrid->GetItem(i)->CalcMin().GetWidth());
+  for (wxFlexGridSizer* pGrid : grids)
+    for (size_t i = 0; i < pGrid->GetItemCount(); i += 2)
+      pGrid->GetItem(i)->SetMinSize(nWidth, pGrid->GetItem(i)->CalcMin().GetHeight());
 }
 
 void BKFinishDialog(wxDialog* pDlg, wxBoxSizer* pMain, bool bCancel) {

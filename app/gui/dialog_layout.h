@@ -2,6 +2,8 @@
 // Building blocks of the program's small dialogs: labelled edits in a grid, the
 // OK / ｷｬﾝｾﾙ button row, and an OK button that follows a name field.
 
+#include <initializer_list>
+
 #include <wx/string.h>
 
 class wxBoxSizer;
@@ -20,6 +22,10 @@ wxFlexGridSizer* BKMakeFieldGrid();
 // Adds a label and an edit (its validator exchanges the text) to the grid.
 wxTextCtrl* BKAddEditRow(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* label, int nId,
                          const wxValidator& validator, long style = 0);
+
+// Gives the label column of every grid the width of the widest label among
+// them, so that grids stacked in one dialog line up.
+void BKAlignLabelColumns(std::initializer_list<wxFlexGridSizer*> grids);
 
 // Puts the button row (OK, the default button, and when bCancel "ｷｬﾝｾﾙ",
 // right-aligned) below the content of pMain, fits the dialog to it and centres

@@ -15,6 +15,17 @@ class CBKMessageDialog : public wxGenericMessageDialog {
   using wxGenericMessageDialog::wxGenericMessageDialog;
   int ShowModal() override {
     DoCreateMsgdialog();
+    if (!GetParent()) {
+      // A box of the start-up has no window to stand on: the middle of the
+      // screen. A window manager may place a new window where it likes and
+      // honours a move only once the window is on screen, so it is centred
+      // again then.
+      CentreOnScreen();
+      Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter([this] { CentreOnScreen(); });
+      });
+    }
     return wxDialog::ShowModal();
   }
 };

@@ -172,6 +172,9 @@ TEST(ItemPropDlg, ShowsTheEightTextsAndGetEditsCopiesOnlyTheEditableThree) {
   RunModal(dlg, [&] {
     EXPECT_EQ(U(dlg.GetTitle()), "ｱｲﾃﾑのﾌﾟﾛﾊﾟﾃｨ");
     EXPECT_TRUE(OkEnabled(&dlg));
+    // The edits of both grids start at one column.
+    EXPECT_EQ(Edit(&dlg, CItemPropDlg::IDC_URL)->GetPosition().x,
+              Edit(&dlg, CItemPropDlg::IDC_SIZE)->GetPosition().x);
     const std::pair<int, const char*> shown[] = {
         {CItemPropDlg::IDC_UPDATE, ""},
         {CItemPropDlg::IDC_CREATED, "2000/03/08 02:03:04"},

@@ -2,6 +2,7 @@
 // the answer that goes back to the caller.
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 
@@ -51,6 +52,12 @@ TEST(MessageDialog, ShowsIconAndJapaneseButtonsAndReturnsTheAnswer) {
       EXPECT_EQ(U(box->GetTitle()), "Veldrin");
       EXPECT_EQ(U(box->GetMessage()), text);
       EXPECT_EQ(box->GetMessageDialogStyle() & wxICON_MASK, c.iconStyle);
+      // No window to stand on yet (the boxes of the start-up): the middle of the screen.
+      const wxPoint middle = wxDisplay(box).GetClientArea().GetPosition() +
+                             wxDisplay(box).GetClientArea().GetSize() / 2;
+      const wxRect rect = box->GetScreenRect();
+      EXPECT_LE(std::abs(rect.x + rect.width / 2 - middle.x), 1);
+      EXPECT_LE(std::abs(rect.y + rect.height / 2 - middle.y), 1);
       for (const auto& [id, label] : c.labels) {
         wxWindow* button = box->FindWindow(id);
         EXPECT_NE(button, nullptr) << label;
