@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "store/creation_time.h"
 #include "store/text_file.h"
 #include "store/write_temp.h"
 
@@ -193,6 +194,7 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
 
     if (int err = WriteTemp(pending->m_temp, dir, bytes)) return fail(TempFailure(err), err);
     KeepOwnerAndMode(pending->m_temp.Fd(), st);
+    BKCarryCreationTime(file.Fd(), pending->m_temp.Fd(), st.st_mtime);
     Step();
     if (batch) {
       batch->Add(std::move(pending));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "store/ascii_case.h"
+#include "store/creation_time.h"
 
 namespace {
 
@@ -106,9 +107,11 @@ bool BKCreationTime(const std::string& fullPath, time_t& created, uint64_t* pSiz
   struct statx stx;
   const unsigned mask = STATX_BTIME | STATX_MTIME | (pSize ? STATX_SIZE : 0);
   if (statx(AT_FDCWD, fullPath.c_str(), 0, mask, &stx) != 0) return false;
-  // Not every file system keeps a birth time; the last change of the content
-  // is the closest we have then (the inode change time moves on every chmod).
-  created = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
+  // A rewritten file carries the time its first version was made. Not every
+  // file system keeps a birth time; the last change of the content is the
+  // closest we have then (the inode change time moves on every chmod).
+  if (!BKCarriedCreationTime(fullPath, created))
+    created = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
   if (pSize) *pSize = stx.stx_size;
   return true;
 }

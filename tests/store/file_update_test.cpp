@@ -5,12 +5,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
+#include "store/creation_time.h"
+#include "store/folder_walk.h"
 #include "store/text_file.h"
 #include "support/scratch_dir.h"
 
@@ -292,6 +296,63 @@ TEST(FileUpdateTest, StaleTemporariesAreRemoved) {
   EXPECT_TRUE(BKIsTempFileName(".vd~aZ09xy"));
   for (const char* name : {".vd~short", ".vd~toolong1", ".vd~abc.de", "a.vd~abcdef", ".vd~abcdef.url"})
     EXPECT_FALSE(BKIsTempFileName(name)) << name;
+}
+
+std::string CarriedText(const std::string& path) {
+  char text[64];
+  const ssize_t len = getxattr(path.c_str(), kBKCreatedAttr, text, sizeof text);
+  return len < 0 ? std::string() : std::string(text, static_cast<size_t>(len));
+}
+
+// A rewrite puts a new file in place: the item's creation time must not move
+// to the time of the rewrite, on its own or in a batch.
+TEST(FileUpdateTest, RewriteKeepsTheFirstCreationTime) {
+  BKScratchDir dir;
+  BKFileError error;
+  const std::string probe = dir.Path("probe");
+  BKWriteTestFile(probe, "x");
+  if (setxattr(probe.c_str(), kBKCreatedAttr, "1", 1, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here";
+
+  for (bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "batch" : "single");
+    auto rewrite = [&](const std::string& path) {
+      BKWriteBatch batch;
+      EXPECT_EQ(Put(path, "new", error, inBatch ? &batch : nullptr), BKUpdateStatus::written);
+      EXPECT_TRUE(batch.Finish());
+    };
+    time_t created = 0;
+
+    // Carried from an earlier rewrite: kept as it is, through two more.
+    const std::string carried = dir.Path(inBatch ? "c2.url" : "c1.url");
+    BKWriteTestFile(carried, "old");
+    ASSERT_EQ(setxattr(carried.c_str(), kBKCreatedAttr, "946684800", 9, 0), 0);
+    rewrite(carried);
+    rewrite(carried);
+    EXPECT_EQ(CarriedText(carried), "946684800");
+    ASSERT_TRUE(BKCreationTime(carried, created));
+    EXPECT_EQ(created, 946684800);
+
+    // Never rewritten (an attribute that is no number counts for nothing): its
+    // birth time, taken before the clock passes it, is what stays.
+    const std::string born = dir.Path(inBatch ? "b2.url" : "b1.url");
+    BKWriteTestFile(born, "old");
+    ASSERT_EQ(setxattr(born.c_str(), kBKCreatedAttr, "12ab", 4, 0), 0);
+    time_t birth = 0;
+    ASSERT_TRUE(BKCreationTime(born, birth));
+    while (time(nullptr) <= birth) usleep(10000);  // the clock, not another process
+    rewrite(born);
+    ASSERT_TRUE(BKCreationTime(born, created));
+    EXPECT_EQ(created, birth);
+    EXPECT_EQ(CarriedText(born), std::to_string(birth));
+
+    // A new file's birth time is right: it carries nothing.
+    const std::string fresh = dir.Path(inBatch ? "n2.url" : "n1.url");
+    BKWriteBatch batch;
+    EXPECT_EQ(Put(fresh, "new", error, inBatch ? &batch : nullptr, true), BKUpdateStatus::written);
+    EXPECT_TRUE(batch.Finish());
+    EXPECT_EQ(CarriedText(fresh), "");
+  }
 }
 
 TEST(FileUpdateTest, ReplaceFileAtomicCreatesOrReplaces) {
