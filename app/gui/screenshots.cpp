@@ -16,6 +16,7 @@
 #include "app/gui/about_dlg.h"
 #include "app/gui/main_frame.h"
 #include "app/message.h"
+#include "import/gui/favorites_folder_dlg.h"
 #include "survey/gui/credentials_dlg.h"
 #include "survey/gui/progress_dlg.h"
 #include "views/folder_prop_dlg.h"
@@ -179,6 +180,13 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
         dlg.SetFileInfo(created, fullPath, size);
     }
     SaveDialog(dlg, dir, L"item_properties");
+  }
+  {
+    // Without a Wine prefix: the two-line instruction, at the home folder.
+    CFavoritesFolderDlg dlg(frame,
+                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい",
+                            "");
+    SaveDialog(dlg, dir, L"favorites_folder");
   }
   {
     CAboutDlg dlg(frame);

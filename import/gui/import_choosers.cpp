@@ -1,16 +1,16 @@
 #include "import/gui/import_choosers.h"
 
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+
+#include "import/gui/favorites_folder_dlg.h"
 
 namespace {
 
 std::string ChooseFolder(wxWindow* parent, const std::string& message, const std::string& initialDir) {
-  wxDirDialog dlg(parent, wxString::FromUTF8(message), wxString::FromUTF8(initialDir),
-                  wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  CFavoritesFolderDlg dlg(parent, message, initialDir);
   if (dlg.ShowModal() != wxID_OK) return "";
-  return dlg.GetPath().utf8_string();
+  return dlg.GetPath();
 }
 
 std::string ChooseFile(wxWindow* parent, const std::string& proposal) {

@@ -1,7 +1,7 @@
 #pragma once
-// The folder and file choosers of the two imports. Both are native GTK
-// dialogs, which pass by the modal-dialog hooks, so tests replace these
-// functions and no chooser ever opens in a test run.
+// The folder and file choosers of the two imports. The file chooser is a
+// native GTK dialog, which passes by the modal-dialog hooks, so tests replace
+// these functions and no native chooser ever opens in a test run.
 
 #include <functional>
 #include <string>
@@ -10,7 +10,7 @@ class wxWindow;
 
 // The chosen folder's full path, or empty after a cancel. `message` is the
 // instruction shown with it, `initialDir` the folder selected at the start
-// (empty: none).
+// (empty: the home folder).
 using BKFolderChooserFn = std::function<std::string(wxWindow* parent, const std::string& message,
                                                     const std::string& initialDir)>;
 // The chosen file's full path, or empty after a cancel; `proposal` is the path

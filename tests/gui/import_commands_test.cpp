@@ -2,6 +2,9 @@
 // new-folder dialog answered and the native choosers replaced.
 
 #include "gui/main_window_fixture.h"
+#include <wx/stattext.h>
+
+#include "import/gui/favorites_folder_dlg.h"
 #include "import/gui/import_choosers.h"
 #include "support/scoped_env.h"
 #include "views/new_folder_dlg.h"
@@ -41,11 +44,19 @@ class ImportCommandsTest : public BKMainWindowFixture {
 
   std::string m_strChosen;  // what the chooser answers; empty: cancel
   std::vector<std::string> m_choosers, m_proposals;
+  BKFolderChooserFn m_savedFolderChooser;  // the program's own
 
  private:
-  BKFolderChooserFn m_savedFolderChooser;
   BKFileChooserFn m_savedFileChooser;
 };
+
+// The instruction shown in the dialog itself.
+std::string InstructionOf(wxDialog* dialog) {
+  for (wxWindow* child : dialog->GetChildren()) {
+    if (auto* text = wxDynamicCast(child, wxStaticText)) return text->GetLabel().utf8_string();
+  }
+  return "";
+}
 
 TEST_F(ImportCommandsTest, FavoritesAreCopiedIntoANewFolderBelowTheSelection) {
   // A Wine prefix with Internet Explorer's favourites, one of them in a sub-folder.
@@ -100,6 +111,56 @@ TEST_F(ImportCommandsTest, FavoritesCancelOrFailedCopyKeepTheEmptyFolder) {
   EXPECT_EQ(TreePaths(), DiskPaths());
   // Rebuilt: the new folder's node, selected until then, has been replaced.
   EXPECT_NE(SelectedPath(), "BookMark\\IEのブックマーク\\IEのブックマーク");
+}
+
+// The program's own folder chooser: the instruction inside the dialog, above
+// the folders, opened at the proposed folder with OK ready.
+TEST_F(ImportCommandsTest, FavoritesChooserOpensAtTheProposedFolder) {
+  const std::string favorites = m_home.Dir() + "/wine/drive_c/users/someone/Favorites";
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/x.url",
+                   "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/wine");
+  BKFavoritesFolderChooser() = m_savedFolderChooser;
+  const auto newFolder = BKGuiTest::ModalHandler();
+  struct Seen {
+    std::string title, instruction, path;
+    bool ok = false;
+  };
+  std::vector<Seen> seen;
+  int answer = wxID_OK;
+  BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
+    auto* dlg = dynamic_cast<CFavoritesFolderDlg*>(dialog);
+    if (!dlg) return newFolder(dialog);
+    seen.push_back({dlg->GetTitle().utf8_string(), InstructionOf(dlg), dlg->GetPath(),
+                    dlg->FindWindow(wxID_OK)->IsEnabled()});
+    return answer;
+  };
+  Open();
+
+  {
+    BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/wine");
+    Command(ID_IMPORT_FAVORITES);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "フォルダの参照");
+  EXPECT_EQ(seen[0].instruction, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください");
+  EXPECT_EQ(seen[0].path, favorites);
+  EXPECT_TRUE(seen[0].ok);
+  // What the dialog had selected is what the command copied.
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/IEのブックマーク/Favorites/x.url"));
+
+  // No favourites: the two-line instruction, at the home folder; a cancel copies nothing.
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  Select(Node("IEのブックマーク"));
+  answer = wxID_CANCEL;
+  Command(ID_IMPORT_FAVORITES);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].instruction,
+            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい");
+  EXPECT_EQ(seen[1].path, m_home.Dir() + "/wine");
+  EXPECT_TRUE(seen[1].ok);
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/IEのブックマーク/IEのブックマーク"));
+  EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(ImportCommandsTest, BookmarkFileIsReadIntoANewFolderBelowTheSelection) {
