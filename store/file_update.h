@@ -47,7 +47,7 @@ class BKWriteBatch;
 //
 // A symbolic link is written through: its target is replaced, the link stays.
 // A file with several hard links is rewritten in place under its lock, so the
-// links stay. The owner, group and mode are kept. Refused at the open
+// links stay. The owner, group, mode and first creation time are kept. Refused at the open
 // (openFailed): a lock held elsewhere for longer than a moment, a file without
 // any write permission (even for root), a folder that takes no new files, a
 // FIFO, socket or device, a file over kBKItemMaxBytes. A new file appears with

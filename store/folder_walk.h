@@ -48,7 +48,8 @@ using BKFolderVisitor =
 bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
                    const BKFolderVisitor& visit = nullptr);
 
-// Creation (birth) time of a file or folder where the file system records it,
-// else its last modification time; *pSize gets the size in bytes when asked
+// Creation time of a file or folder: the first one, carried across rewrites in
+// an extended attribute by the write path, else the birth time where the file
+// system records it, else the last modification time; *pSize gets the size in bytes when asked
 // for. False when the path cannot be looked up.
 bool BKCreationTime(const std::string& fullPath, time_t& created, uint64_t* pSize = nullptr);
