@@ -2,6 +2,7 @@
 // only raises the flag, that input is processed in SetProgress, and that the
 // owner is disabled for exactly as long as the window exists.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -152,10 +153,21 @@ TEST_F(ProgressDlgTest, EnterPressesTheDefaultCancelButton) {
   BKGuiTest::Pump();
   wxUIActionSimulator sim;
   sim.Char(WXK_RETURN);
-  for (int i = 0; i < 20 && !dlg.IsCancelled(); ++i) {
-    wxMilliSleep(10);
-    dlg.SetProgress(i);  // input arrives while the run pumps
+  // Each pass blocks until the main loop has something to dispatch (the key
+  // from the X server among it); a time-out source bounds the whole wait.
+  bool expired = false;
+  guint timer = g_timeout_add(
+      10000,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!dlg.IsCancelled() && !expired) {
+    g_main_context_iteration(nullptr, TRUE);
+    dlg.SetProgress(1);  // input arrives while the run pumps
   }
+  if (!expired) g_source_remove(timer);
   EXPECT_TRUE(dlg.IsCancelled());
   EXPECT_EQ(dlg.GetWindow(), wnd);
   dlg.Destroy();
