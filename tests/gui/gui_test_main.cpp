@@ -1,7 +1,8 @@
 // Test driver for the window tests: one wx application for the whole run, any
-// assertion or unexpected modal dialog fails the test, and an alarm stops a
-// test that hangs instead of blocking CI.
+// assertion, toolkit critical or unexpected modal dialog fails the test, and an
+// alarm stops a test that hangs instead of blocking CI.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -32,6 +33,12 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
                 << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
 }
 
+// A critical from the toolkit is a layout or use fault of ours even when
+// nothing visible breaks.
+void OnToolkitCritical(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+  ADD_FAILURE() << (domain ? domain : "") << "-CRITICAL: " << (message ? message : "");
+}
+
 }  // namespace
 
 std::function<int(wxDialog*)>& BKGuiTest::ModalHandler() {
@@ -48,6 +55,9 @@ void BKGuiTest::Pump() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  for (const char* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject", "GLib-GIO"})
+    g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+                      OnToolkitCritical, nullptr);
   wxApp::SetInstance(new wxApp);
   wxInitializer init(argc, argv);
   if (!init.IsOk()) {
