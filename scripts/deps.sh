@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config ccache libwxgtk3.2-dev libcurl4-openssl-dev libglib2.0-dev
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-ipafont-gothic xdg-utils xvfb xauth)
+          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-ipafont-gothic xdg-utils xvfb xauth openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -21,6 +21,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
   EVT_UPDATE_UI_RANGE(ID_BK_FIRST, ID_BK_LAST, CMainFrame::OnUpdateUnhandled)
   EVT_CHILD_FOCUS(CMainFrame::OnChildFocus)
   EVT_IDLE(CMainFrame::OnIdle)
+  EVT_SHOW(CMainFrame::OnShow)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -34,7 +35,8 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, L"Veldrin") {
   SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
   SetIcons(BKAppIcons());
 
-  SetMenuBar(BKCreateMainMenu());
+  // Attached once the frame is on screen, see OnShow.
+  m_pPendingMenuBar.reset(BKCreateMainMenu());
   m_wndStatusBar = new CBKStatusBar(this);
   SetStatusBar(m_wndStatusBar);
 
@@ -123,6 +125,16 @@ void CMainFrame::OnUpdateUnhandled(wxUpdateUIEvent& event) { event.Enable(false)
 
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   if (wxWindow* pane = PaneOf(wxWindow::FindFocus())) m_pLastActivePane = pane;
+  event.Skip();
+}
+
+// Under a window manager wxGTK realises the frame and holds back its first show
+// until the manager reports the frame extents; the show then lays the frame's
+// contents out at the 1x1 size GTK starts from, where a menu bar's items cannot
+// fit and GTK prints a critical. A menu bar that joins after the show is laid out
+// at the real size.
+void CMainFrame::OnShow(wxShowEvent& event) {
+  if (event.IsShown() && m_pPendingMenuBar) SetMenuBar(m_pPendingMenuBar.release());
   event.Skip();
 }
 

@@ -3,8 +3,10 @@
 // below. It only wires the panes together; the panes carry the commands.
 
 #include <functional>
+#include <memory>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include "store/doc.h"
 
@@ -45,6 +47,7 @@ class CMainFrame : public wxFrame {
   void OnUpdateUnhandled(wxUpdateUIEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnShow(wxShowEvent& event);
 
   CBKDoc m_doc;
   CBKStatusBar* m_wndStatusBar = nullptr;
@@ -52,6 +55,8 @@ class CMainFrame : public wxFrame {
   wxWindow* m_pLastActivePane = nullptr;
   bool m_bRouting = false;
   std::function<void()> m_destroyHook;
+  // The menu bar until the frame is first shown; the frame owns it after.
+  std::unique_ptr<wxMenuBar> m_pPendingMenuBar;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -10,6 +10,8 @@
 #include "app/gui/menus.h"
 #include "app/gui/status_bar.h"
 #include "gui/main_window_fixture.h"
+#include "support/scoped_env.h"
+#include "support/veldrin_process.h"
 #include "views/folder_prop_dlg.h"
 #include "views/new_folder_dlg.h"
 
@@ -340,6 +342,44 @@ TEST_F(MainWindowTest, FolderPropertiesShowTheStoreSummaryOrBeep) {
   Command(ID_POPUP_FOLDER_PROPERTY);
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The real program under a window manager, in an X server of its own: there the
+// window's first show waits for the manager to report the frame extents, a path
+// the suite's bare server never takes. The script waits for the manager to
+// announce that support, then for the window to be on screen, and ends the program.
+TEST(MainWindowUnderWindowManager, OpensWithoutGtkCriticals) {
+  const char* script = R"(
+openbox >/dev/null 2>&1 &
+wait_for() {
+  tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ $tries -gt 400 ] && return 1
+    sleep 0.05
+  done
+}
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_REQUEST_FRAME_EXTENTS; }
+window_shown() {
+  kill -0 $app 2>/dev/null || return 0
+  xwininfo -name Veldrin 2>/dev/null | grep -q IsViewable
+}
+wait_for wm_ready || { echo "openbox did not start" >&2; exit 90; }
+"$@" &
+app=$!
+wait_for window_shown || { echo "no window on screen" >&2; kill $app; exit 91; }
+kill $app 2>/dev/null || { echo "the program ended by itself" >&2; exit 92; }
+wait $app
+exit 0
+)";
+  BKTempHome home;
+  BKScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
+  BKVeldrinProcess process(home, {"--home", home.Dir()},
+                           {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script,
+                            "sh"});
+  BKRunResult run = process.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
 }
 
 }  // namespace
