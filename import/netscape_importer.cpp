@@ -13,10 +13,9 @@
 #include "store/item.h"
 #include "store/text_file.h"
 
-BKNetscapeImporter::BKNetscapeImporter(std::string destination, CBKDoc& document, bool resume)
-    : destination(std::move(destination)), document(document), m_bResume(resume) {
-  m_pDestination =
-      &m_folders.try_emplace(this->destination, this->destination, m_bResume).first->second;
+BKNetscapeImporter::BKNetscapeImporter(std::string destinationFolder, CBKDoc& doc, bool resume)
+    : destination(std::move(destinationFolder)), document(doc), m_bResume(resume) {
+  m_pDestination = &m_folders.try_emplace(destination, destination, m_bResume).first->second;
 }
 
 bool BKNetscapeImporter::Import(const std::string& path) {

@@ -213,7 +213,9 @@ TEST_F(ProbeTest, FinalInformationalStatusIsUnknown) {
       EXPECT_FALSE(Probe(m_server.Url("/info")));
       EXPECT_EQ(m_strText, "UnKnownError");
       auto elapsed = std::chrono::steady_clock::now() - start;
-      if (after == Server::BKAfter::close) EXPECT_LT(elapsed, std::chrono::milliseconds(250));
+      if (after == Server::BKAfter::close) {
+        EXPECT_LT(elapsed, std::chrono::milliseconds(250));
+      }
     }
   }
 }
