@@ -1,3 +1,5 @@
+// The entry point, above both front ends: the terminal front end reads the
+// command line, and the window starts when it asks for it and is built in.
 #include "cli/cli.h"
 
 #ifdef VELDRIN_HAVE_GUI
