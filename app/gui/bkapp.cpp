@@ -1,7 +1,5 @@
 #include "app/gui/bkapp.h"
 
-#include <cstdlib>
-
 #include <wx/dialog.h>
 #include <wx/snglinst.h>
 #include <wx/uilocale.h>
@@ -10,8 +8,7 @@
 #include "app/gui/command_ids.h"
 #include "app/gui/main_frame.h"
 #include "app/gui/message_dialog.h"
-#include "app/gui/screenshots.h"
-#include "app/paths.h"
+#include "app/globals.h"
 
 wxBEGIN_EVENT_TABLE(CBKApp, wxApp)
   EVT_MENU(ID_APP_ABOUT, CBKApp::OnAppAbout)
@@ -54,9 +51,6 @@ bool CBKApp::OnInit() {
   // Only a window that is on screen can be raised; until now a second start
   // finds the lock but nobody to talk to, and ends.
   m_link.Listen([this] { RaiseMainWindow(); });
-
-  if (const char* dir = std::getenv("VELDRIN_SCREENSHOT_DIR"))
-    BKStartScreenshots(m_pFrame, wxString::FromUTF8(dir));
   return true;
 }
 

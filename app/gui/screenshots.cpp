@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -66,6 +67,9 @@ bool ReadFramebuffer(const char* path, const wxRect& r, wxImage& image) {
   return true;
 }
 
+// Xvfb's framebuffer file (-fbdir) when given; else the pictures come from a screen DC.
+std::string g_strFramebuffer;
+
 void Save(wxWindow* window, const wxString& dir, const wxString& name) {
   window->Raise();
   window->Update();
@@ -73,8 +77,7 @@ void Save(wxWindow* window, const wxString& dir, const wxString& name) {
   wxRect r = window->GetScreenRect();
   wxFileName file(dir, name, L"png");
   wxImage image;
-  const char* fb = getenv("VELDRIN_SCREENSHOT_FB");
-  if (fb && ReadFramebuffer(fb, r, image)) {
+  if (!g_strFramebuffer.empty() && ReadFramebuffer(g_strFramebuffer.c_str(), r, image)) {
     if (!image.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG))
       fprintf(stderr, "screenshot %s not saved\n", file.GetFullPath().utf8_str().data());
     return;
@@ -234,6 +237,7 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
 
 }  // namespace
 
-void BKStartScreenshots(CMainFrame* frame, const wxString& dir) {
+void BKStartScreenshots(CMainFrame* frame, const wxString& dir, const std::string& framebuffer) {
+  g_strFramebuffer = framebuffer;
   wxTheApp->CallAfter([frame, dir] { TakeAll(frame, dir); });
 }
