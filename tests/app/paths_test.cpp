@@ -10,6 +10,7 @@
 
 #include "app/message.h"
 #include "app/settings.h"
+#include "support/message_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 

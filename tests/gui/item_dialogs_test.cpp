@@ -10,6 +10,7 @@
 #include "gui/gui_test_support.h"
 #include "store/doc.h"
 #include "store/item.h"
+#include "support/message_recorder.h"
 #include "views/folder_prop_dlg.h"
 #include "views/item_prop_dlg.h"
 #include "views/new_folder_dlg.h"

@@ -6,6 +6,7 @@
 
 #include "app/message.h"
 #include "store/encoding.h"
+#include "support/message_recorder.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "app/message.h"
 #include "support/date_time.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

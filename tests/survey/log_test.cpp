@@ -8,6 +8,7 @@
 
 #include "app/message.h"
 #include "support/http_server.h"
+#include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
 #include "survey/internet_session.h"
