@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kItems = 200;
 
-class BKQuietProgress : public BKProgress {
- public:
-  bool Show() override { return true; }
-  void Destroy() override {}
-  int SetProgress(int) override { return 0; }
-  void SetStatusLine(const std::string&) override {}
-  bool IsCancelled() const override { return false; }
-};
-
 void BM_Survey(benchmark::State& state) {
   for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
   BKTempHome home;
@@ -43,7 +34,7 @@ void BM_Survey(benchmark::State& state) {
     doc.WriteItem("BookMark\\Survey\\item" + std::to_string(i), item);
   }
   const std::vector<std::string> folders{"BookMark\\Survey"};
-  BKQuietProgress progress;
+  BKProgress progress;  // watched by nobody: the run alone is measured
   const int before = server.Connections();
   for (auto _ : state) {
     BKSurveyResult result = BKRunSurvey(doc, folders, progress, nullptr);

@@ -7,6 +7,7 @@
 #include "cli/terminal_prompt.h"
 #include "store/datetime.h"
 #include "store/doc.h"
+#include "survey/progress.h"
 #include "survey/survey_run.h"
 
 namespace {
@@ -33,9 +34,14 @@ int BKCmdSurvey(BKCliArgs& args) {
     return 1;
   }
 
-  BKTerminalProgress progress;
-  BKTerminalCredentialsPrompt prompt;
-  BKSurveyResult result = BKRunSurvey(doc, folders, progress, &prompt);
+  BKSurveyResult result;
+  {  // the line ends, and the stop signals act as before, ahead of the summary
+    BKProgress progress;
+    BKTerminalProgress line(progress);
+    line.Show();
+    BKTerminalCredentialsPrompt prompt;
+    result = BKRunSurvey(doc, folders, progress, &prompt);
+  }
   bool cancelled = false;
   switch (result.m_end) {
     case BKSurveyEnd::sessionFailed:

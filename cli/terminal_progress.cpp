@@ -4,11 +4,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace {
 
 volatile sig_atomic_t g_nInterrupts = 0;
+// The model a stop signal cancels, while the handler is installed.
+std::atomic<BKProgress*> g_pCancelTarget{nullptr};
+static_assert(std::atomic<BKProgress*>::is_always_lock_free);
 // A terminal closed (SIGHUP) or a service stopped (SIGTERM) ends the run the
 // way Ctrl+C does: the items in hand are written and nothing half-done stays.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -25,6 +30,7 @@ void OnInterrupt(int signal) {
     _exit(128 + signal);
   }
   g_nInterrupts = 1;
+  if (BKProgress* pProgress = g_pCancelTarget.load()) pProgress->Cancel();
   if (g_nPlainFd >= 0) {
     const char text[] = "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n";
     (void)!write(g_nPlainFd, text, sizeof text - 1);
@@ -51,6 +57,9 @@ int CodePointColumns(char32_t c) {
   return 1;
 }
 
+// The line shows a full bar at most.
+int Position(const BKProgress& progress) { return std::clamp(progress.GetProgress(), 0, 100); }
+
 }  // namespace
 
 std::string BKFitColumns(const std::string& text, int columns) {
@@ -70,9 +79,15 @@ std::string BKFitColumns(const std::string& text, int columns) {
   return text.substr(0, i);
 }
 
-BKTerminalProgress::BKTerminalProgress(FILE* out) : m_pOut(out), m_bTerminal(isatty(fileno(out))) {}
+BKTerminalProgress::BKTerminalProgress(BKProgress& progress, FILE* out)
+    : m_progress(progress), m_pOut(out), m_bTerminal(isatty(fileno(out))) {
+  m_progress.AddObserver(*this);
+}
 
-BKTerminalProgress::~BKTerminalProgress() { Destroy(); }
+BKTerminalProgress::~BKTerminalProgress() {
+  Destroy();
+  m_progress.RemoveObserver(*this);
+}
 
 bool BKTerminalProgress::Show() {
   if (m_bShown) return true;
@@ -80,6 +95,7 @@ bool BKTerminalProgress::Show() {
   // Written to the descriptor directly: flush what the stream holds first.
   std::fflush(m_pOut);
   g_nPlainFd = m_bTerminal ? -1 : fileno(m_pOut);
+  g_pCancelTarget = &m_progress;
   // No SA_RESTART: a read at the password prompt returns, and libcurl waits on.
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -117,40 +133,39 @@ void BKTerminalProgress::Destroy() {
     sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
   }
   g_nPlainFd = -1;
+  g_pCancelTarget = nullptr;
   m_bShown = false;
 }
 
-int BKTerminalProgress::SetProgress(int nPos) {
-  int previous = m_nPos;
-  m_nPos = nPos < 0 ? 0 : nPos > 100 ? 100 : nPos;
+void BKTerminalProgress::OnProgressChanged(const BKProgress& progress) {
   if (m_bTerminal) {
     Draw();
-  } else if (m_nDone > 0 && (m_nStatusCalls > 0 || m_strStatusPrefix != m_strLastPrinted)) {
+  } else if (progress.m_nDone > 0 &&
+             (m_nStatusCalls > 0 || progress.m_strStatusPrefix != m_strLastPrinted)) {
     // One line per surveyed item; items that were not probed print nothing,
     // nor does the start before the first item.
-    std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(m_nPos).c_str(), m_nDone,
-                 m_nTotal, m_strStatusPrefix.c_str());
+    std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(progress)).c_str(),
+                 progress.m_nDone, progress.m_nTotal, progress.m_strStatusPrefix.c_str());
     std::fflush(m_pOut);
-    m_strLastPrinted = m_strStatusPrefix;
+    m_strLastPrinted = progress.m_strStatusPrefix;
     m_nStatusCalls = 0;
   }
-  return previous;
 }
 
-void BKTerminalProgress::SetStatusLine(const std::string& text) {
+void BKTerminalProgress::OnStatusLineChanged(const BKProgress& progress) {
+  const std::string& text = progress.GetStatusLine();
   size_t newline = text.find('\n');
   m_strStatus = newline == std::string::npos ? text : text.substr(newline + 1);
   ++m_nStatusCalls;
   if (m_bTerminal && m_bShown) Draw();
 }
 
-bool BKTerminalProgress::IsCancelled() const { return g_nInterrupts > 0; }
-
 void BKTerminalProgress::Draw() {
-  std::string line = BKProgressPercentText(m_nPos) + " " + std::to_string(m_nDone) + "/" +
-                     std::to_string(m_nTotal) + " " + m_strStatusPrefix;
+  std::string line = BKProgressPercentText(Position(m_progress)) + " " +
+                     std::to_string(m_progress.m_nDone) + "/" + std::to_string(m_progress.m_nTotal) +
+                     " " + m_progress.m_strStatusPrefix;
   if (!m_strStatus.empty()) line += "  " + m_strStatus;
-  if (IsCancelled()) line = "(stopping after this item) " + line;
+  if (m_progress.IsCancelled()) line = "(stopping after this item) " + line;
   std::fprintf(m_pOut, "\r\033[K%s", BKFitColumns(line, TerminalColumns(m_pOut) - 1).c_str());
   std::fflush(m_pOut);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Survey feedback on the terminal: one line that keeps being redrawn when
 // standard error is a terminal, plain lines (one per surveyed item) when it is
-// not. Ctrl+C (or SIGTERM, SIGHUP) asks for a cancel; a second one ends the
-// program at once.
+// not. Ctrl+C (or SIGTERM, SIGHUP) cancels the run's progress model; a second
+// one ends the program at once.
 
 #include <cstdio>
 #include <string>
@@ -10,25 +10,28 @@
 #include "app/message.h"
 #include "survey/progress.h"
 
-class BKTerminalProgress : public BKProgress {
+class BKTerminalProgress : public BKProgressObserver {
  public:
-  explicit BKTerminalProgress(FILE* out = stderr);
+  // Watches progress from construction on; the model outlives this.
+  explicit BKTerminalProgress(BKProgress& progress, FILE* out = stderr);
   ~BKTerminalProgress() override;
+  BKTerminalProgress(const BKTerminalProgress&) = delete;
+  BKTerminalProgress& operator=(const BKTerminalProgress&) = delete;
 
-  // Installs the handler of the stop signals; Destroy puts the previous ones back.
-  bool Show() override;
-  void Destroy() override;
-  int SetProgress(int nPos) override;
-  void SetStatusLine(const std::string& text) override;
-  bool IsCancelled() const override;
+  // Installs the handler of the stop signals, which cancel the model; Destroy
+  // ends the line and puts the previous handlers back.
+  bool Show();
+  void Destroy();
 
  private:
+  void OnProgressChanged(const BKProgress& progress) override;
+  void OnStatusLineChanged(const BKProgress& progress) override;
   void Draw();
 
+  BKProgress& m_progress;
   FILE* m_pOut;
   bool m_bTerminal;
   bool m_bShown = false;
-  int m_nPos = 0;
   std::string m_strStatus;       // the notification text, without the prefix
   int m_nStatusCalls = 0;        // notifications since the last plain line
   std::string m_strLastPrinted;  // prefix of the last plain line

@@ -81,7 +81,6 @@ CBKProbe::~CBKProbe() = default;
 
 bool CBKProbe::OpenSurveySession(const std::string& logPath) {
   if (m_log.OpenLog(logPath)) m_log.WriteLogStart();
-  m_progress.Show();
   m_pSession = std::make_unique<CBKInternetSession>(m_progress, m_log);
   return m_pSession->Open();
 }
@@ -90,7 +89,6 @@ void CBKProbe::CloseSurveySession() {
   m_pSession.reset();
   m_log.WriteLogEnd();
   m_log.CloseLog();
-  m_progress.Destroy();
 }
 
 bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {

@@ -28,11 +28,11 @@ class CBKProbe {
   CBKProbe(BKProgress& progress, BKLog& log, BKCredentialsPrompt* prompt);
   ~CBKProbe();
 
-  // Opens the log (writing its start lines), shows the progress, opens the session.
+  // Opens the log (writing its start lines), opens the session.
   bool OpenSurveySession(const std::string& logPath);
   // True with the Last-Modified text as sent, or false with an error text.
   bool ProbeUrl(const std::string& url, std::string& text);
-  // Closes the session, ends and closes the log, removes the progress.
+  // Closes the session, ends and closes the log.
   void CloseSurveySession();
 
  private:

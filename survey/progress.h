@@ -1,22 +1,48 @@
 #pragma once
-// What a survey run tells its front end: the progress dialog in the window, a
-// progress line on the terminal, a recorder in tests.
+// Where a survey run stands: position, counts, the item's URL, one status line
+// and a cancel flag. The run and the probe only set and read this model; the
+// front ends watch it (the progress dialog in the window, a progress line on
+// the terminal, a recorder in tests) and own whatever they show.
 
+#include <atomic>
 #include <string>
+#include <vector>
+
+class BKProgress;
+
+class BKProgressObserver {
+ public:
+  virtual ~BKProgressObserver() = default;
+  // After every SetProgress, also an unchanged one: the counts and the prefix
+  // set before it are read here. The dialog processes its input in this call,
+  // which is where a cancel arrives while the run blocks the thread.
+  virtual void OnProgressChanged(const BKProgress& progress) = 0;
+  // After every SetStatusLine.
+  virtual void OnStatusLineChanged(const BKProgress& progress) = 0;
+};
 
 class BKProgress {
  public:
-  virtual ~BKProgress() = default;
+  BKProgress() = default;
+  BKProgress(const BKProgress&) = delete;
+  BKProgress& operator=(const BKProgress&) = delete;
 
-  // Creates and shows the feedback (the dialog disables the main window).
-  virtual bool Show() = 0;
-  // Removes it again (the main window is enabled again).
-  virtual void Destroy() = 0;
-  // Processes waiting input first (where a cancel arrives), then moves the bar;
-  // returns the previous position.
-  virtual int SetProgress(int nPos) = 0;
-  virtual void SetStatusLine(const std::string& text) = 0;
-  virtual bool IsCancelled() const = 0;
+  // An observer stays registered until removed; the model outlives it.
+  void AddObserver(BKProgressObserver& observer);
+  void RemoveObserver(BKProgressObserver& observer);
+
+  // Moves the position (0–100 in a run; kept as given, each front end maps it
+  // to its bar) and notifies; returns the previous position.
+  int SetProgress(int nPos);
+  int GetProgress() const { return m_nPos; }
+  // A notification: "prefix\ntext" as the session builds it.
+  void SetStatusLine(const std::string& text);
+  const std::string& GetStatusLine() const { return m_strStatusLine; }
+
+  // Set by a front end (a button, a stop signal), never cleared; the run reads
+  // it between items. Lock-free, so a signal handler may set it.
+  void Cancel() { m_bCancel.store(true); }
+  bool IsCancelled() const { return m_bCancel.load(); }
 
   // The URL of the item being probed; set by the run, read by the notifications.
   std::string m_strStatusPrefix;
@@ -24,6 +50,14 @@ class BKProgress {
   // each SetProgress, for front ends that show counts (the terminal).
   int m_nDone = 0;
   int m_nTotal = 0;
+
+ private:
+  static_assert(std::atomic<bool>::is_always_lock_free);
+
+  std::vector<BKProgressObserver*> m_vecObservers;
+  int m_nPos = 0;
+  std::string m_strStatusLine;
+  std::atomic<bool> m_bCancel{false};
 };
 
 // Percentage text of a bar position: (pos-lower)*100/(upper-lower), taken

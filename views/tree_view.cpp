@@ -247,7 +247,10 @@ void CFriendTreeView::OnSurveyFromSelected(wxCommandEvent&) {
 bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
   BKSurveyResult result;
   {
-    CProgressDlg progress(wxGetTopLevelParent(this));
+    // The window is ours, shown for the run and gone before the views refresh.
+    BKProgress progress;
+    CProgressDlg dlg(progress, wxGetTopLevelParent(this));
+    dlg.Show();
     CCredentialsPrompt prompt;
     result = BKRunSurvey(m_doc, folders, progress, &prompt);
   }

@@ -200,12 +200,13 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
     SaveDialog(dlg, dir, L"credentials");
   }
   {
-    CProgressDlg progress(frame);
-    progress.Show();
+    BKProgress progress;
+    CProgressDlg dlg(progress, frame);
+    dlg.Show();
     progress.SetProgress(45);
     progress.SetStatusLine("http://www.example.com/  サーバーに接続しています");
-    if (progress.GetWindow()) Save(progress.GetWindow(), dir, L"progress");
-    progress.Destroy();
+    if (dlg.GetWindow()) Save(dlg.GetWindow(), dir, L"progress");
+    dlg.Destroy();
   }
   {
     CScreenshotHook hook(dir);

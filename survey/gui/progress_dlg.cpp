@@ -15,7 +15,7 @@
 // decides when the window goes.
 class CProgressWnd : public wxDialog {
  public:
-  CProgressWnd(CProgressDlg& progress, wxWindow* pOwner) : m_progress(progress) {
+  CProgressWnd(BKProgress& progress, wxWindow* pOwner) : m_progress(progress) {
     if (!Create(pOwner, wxID_ANY, wxString::FromUTF8("調査中..."), wxDefaultPosition,
                 wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
       return;
@@ -41,23 +41,28 @@ class CProgressWnd : public wxDialog {
   }
 
   bool IsCreated() const { return m_bCreated; }
-  void SetCancel() { m_progress.m_bCancel = true; }
 
  private:
-  void OnCancel(wxCommandEvent&) { SetCancel(); }
+  void OnCancel(wxCommandEvent&) { m_progress.Cancel(); }
   void OnClose(wxCloseEvent& event) {
-    SetCancel();
+    m_progress.Cancel();
     if (event.CanVeto()) event.Veto();
     else event.Skip();  // the application is going down: let the window go
   }
 
-  CProgressDlg& m_progress;
+  BKProgress& m_progress;
   bool m_bCreated = false;
 };
 
-CProgressDlg::CProgressDlg(wxWindow* pOwner) : m_pRequestedOwner(pOwner) {}
+CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner)
+    : m_progress(progress), m_pRequestedOwner(pOwner) {
+  m_progress.AddObserver(*this);
+}
 
-CProgressDlg::~CProgressDlg() { Destroy(); }
+CProgressDlg::~CProgressDlg() {
+  Destroy();
+  m_progress.RemoveObserver(*this);
+}
 
 bool CProgressDlg::Show() {
   if (m_pWnd) return true;
@@ -68,7 +73,7 @@ bool CProgressDlg::Show() {
     pOwner->Disable();
     m_bOwnerDisabled = true;
   }
-  auto* pWnd = new CProgressWnd(*this, pOwner);
+  auto* pWnd = new CProgressWnd(m_progress, pOwner);
   if (!pWnd->IsCreated()) {
     delete pWnd;
     GiveOwnerInputBack();
@@ -96,25 +101,23 @@ void CProgressDlg::GiveOwnerInputBack() {
   m_bOwnerDisabled = false;
 }
 
-int CProgressDlg::SetProgress(int nPos) {
+void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
   // The survey blocks the thread between items: this is where clicks,
   // keys and repaints get through.
   if (wxTheApp) wxTheApp->Yield(true);
 
-  const int nPrevious = m_nPos;
-  m_nPos = std::clamp(nPos, m_nLower, m_nUpper);
-  if (!m_pWnd) return nPrevious;
+  if (!m_pWnd) return;
+  const int nPos = progress.GetProgress();
   if (auto* pBar = wxDynamicCast(m_pWnd->FindWindow(IDC_PROGRESS), wxGauge))
-    pBar->SetValue(m_nPos - m_nLower);
+    pBar->SetValue(std::clamp(nPos, m_nLower, m_nUpper) - m_nLower);
   if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
     wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
     if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
   }
-  return nPrevious;
 }
 
-void CProgressDlg::SetStatusLine(const std::string& text) {
+void CProgressDlg::OnStatusLineChanged(const BKProgress& progress) {
   if (!m_pWnd) return;
   if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText))
-    pStatus->SetLabelText(wxString::FromUTF8(text));
+    pStatus->SetLabelText(wxString::FromUTF8(progress.GetStatusLine()));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The survey's progress window: a bar with a percentage, one status line and a
-// cancel button. It keeps the main window disabled while it exists, and since
-// the survey blocks the one thread, SetProgress is where input is processed.
+// cancel button, watching the run's progress model. It keeps the main window
+// disabled while it exists, and since the survey blocks the one thread, each
+// position the run sets is where input is processed (and a cancel arrives).
 
-#include <string>
+#include <type_traits>  // wx/weakref.h relies on it without including it
 
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -12,35 +13,35 @@
 
 class CProgressWnd;
 
-class CProgressDlg : public BKProgress {
+class CProgressDlg : public BKProgressObserver {
  public:
   enum { IDC_PROGRESS = 1003, IDC_PERCENT = 1004, IDC_STATUS = 1005 };
 
+  // Watches progress from construction on (the model outlives the dialog).
   // pOwner: the window to disable; none means the application's top window.
-  explicit CProgressDlg(wxWindow* pOwner = nullptr);
+  explicit CProgressDlg(BKProgress& progress, wxWindow* pOwner = nullptr);
   ~CProgressDlg() override;
   CProgressDlg(const CProgressDlg&) = delete;
   CProgressDlg& operator=(const CProgressDlg&) = delete;
 
-  bool Show() override;
-  void Destroy() override;
-  int SetProgress(int nPos) override;
-  void SetStatusLine(const std::string& text) override;
-  bool IsCancelled() const override { return m_bCancel; }
+  // Creates and shows the window and disables the owner.
+  bool Show();
+  // Removes the window again and enables the owner; the destructor does too.
+  void Destroy();
 
   // The window while it exists (for tests and the screenshot mode).
   wxWindow* GetWindow() const { return m_pWnd; }
 
  private:
-  friend class CProgressWnd;
+  void OnProgressChanged(const BKProgress& progress) override;
+  void OnStatusLineChanged(const BKProgress& progress) override;
   void GiveOwnerInputBack();
 
+  BKProgress& m_progress;
   wxWindow* m_pRequestedOwner;
   wxWeakRef<wxWindow> m_pOwner;
   wxWeakRef<wxWindow> m_pWnd;
-  bool m_bCancel = false;
   int m_nLower = 0;
   int m_nUpper = 100;
-  int m_nPos = 0;
   bool m_bOwnerDisabled = false;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -31,15 +32,16 @@ TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
   FILE* out = fdopen(slave, "w");
   ASSERT_NE(out, nullptr);
   {
-    BKTerminalProgress progress(out);
-    progress.Show();
+    BKProgress progress;
+    BKTerminalProgress line(progress, out);
+    line.Show();
     progress.m_nTotal = 3;
     progress.m_strStatusPrefix = "http://127.0.0.1/a";
     progress.SetStatusLine("http://127.0.0.1/a\nサーバーに情報要求を送信します。");
     progress.m_nDone = 1;
     progress.SetProgress(50);
     EXPECT_FALSE(progress.IsCancelled());
-    progress.Destroy();
+    line.Destroy();
   }
   fclose(out);
   std::string bytes;
@@ -51,6 +53,43 @@ TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
             std::string::npos)
       << bytes;
   EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);  // only the closing line end
+}
+
+// A stop signal cancels the model, and says so at once where no line is redrawn;
+// an ignored one (nohup) stays ignored, and Destroy gives each its old handling.
+TEST(TerminalProgressTest, AStopSignalCancelsTheModelWhileShown) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* out = fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  struct sigaction savedTerm {}, savedHup {};
+  sigaction(SIGTERM, &ignore, &savedTerm);
+  sigaction(SIGHUP, &fallback, &savedHup);
+  {
+    BKProgress progress;
+    BKTerminalProgress line(progress, out);
+    line.Show();
+    raise(SIGTERM);
+    EXPECT_FALSE(progress.IsCancelled());
+    raise(SIGHUP);
+    EXPECT_TRUE(progress.IsCancelled());
+    line.Destroy();
+  }
+  struct sigaction term {}, hup {};
+  sigaction(SIGTERM, &savedTerm, &term);
+  sigaction(SIGHUP, &savedHup, &hup);
+  EXPECT_EQ(term.sa_handler, SIG_IGN);
+  EXPECT_EQ(hup.sa_handler, SIG_DFL);
+  fclose(out);
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  EXPECT_EQ(bytes, "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n");
 }
 
 }  // namespace

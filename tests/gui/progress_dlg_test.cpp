@@ -1,6 +1,6 @@
 // The survey's progress window: its first texts, that every way of cancelling
-// only raises the flag, that input is processed in SetProgress, and that the
-// owner is disabled for exactly as long as the window exists.
+// only raises the model's flag, that input is processed as the position moves,
+// and that the owner is disabled for exactly as long as the window exists.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ int Bar(CProgressDlg& dlg) {
 
 TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
   {
-    CProgressDlg dlg(m_pOwner);
+    BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     BKGuiTest::Pump();
     ASSERT_NE(dlg.GetWindow(), nullptr);
@@ -54,14 +55,14 @@ TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
     EXPECT_EQ(U(dlg.GetWindow()->FindWindow(wxID_CANCEL)->GetLabel()), "ｷｬﾝｾﾙ");
     EXPECT_FALSE(m_pOwner->IsEnabled());
 
-    EXPECT_EQ(dlg.SetProgress(45), 0);
+    EXPECT_EQ(progress.SetProgress(45), 0);
     EXPECT_EQ(U(Percent(dlg)), "45%");
     EXPECT_EQ(Bar(dlg), 45);
-    EXPECT_EQ(dlg.SetProgress(150), 45);  // beyond the range: the bar stays full
+    EXPECT_EQ(progress.SetProgress(150), 45);  // beyond the range: the bar stays full
     EXPECT_EQ(Bar(dlg), 100);
     EXPECT_EQ(U(Percent(dlg)), "50%");
 
-    dlg.SetStatusLine("http://127.0.0.1/a & b");
+    progress.SetStatusLine("http://127.0.0.1/a & b");
     EXPECT_EQ(U(wxStaticCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_STATUS), wxStaticText)->GetLabelText()),
               "http://127.0.0.1/a & b");
 
@@ -69,15 +70,16 @@ TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
     EXPECT_EQ(dlg.GetWindow(), nullptr);
     EXPECT_TRUE(m_pOwner->IsEnabled());
     // Updates after the window is gone must not fail.
-    dlg.SetProgress(60);
-    dlg.SetStatusLine("x");
+    progress.SetProgress(60);
+    progress.SetStatusLine("x");
   }
   BKGuiTest::Pump();
 }
 
 TEST_F(ProgressDlgTest, DestructionWithoutDestroyEnablesTheOwner) {
   {
-    CProgressDlg dlg(m_pOwner);
+    BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     EXPECT_FALSE(m_pOwner->IsEnabled());
   }
@@ -87,7 +89,8 @@ TEST_F(ProgressDlgTest, DestructionWithoutDestroyEnablesTheOwner) {
 
 TEST_F(ProgressDlgTest, AnOwnerThatWasAlreadyDisabledStaysDisabled) {
   m_pOwner->Disable();
-  CProgressDlg dlg(m_pOwner);
+  BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
   ASSERT_TRUE(dlg.Show());
   dlg.Destroy();
   EXPECT_FALSE(m_pOwner->IsEnabled());
@@ -99,18 +102,19 @@ TEST_F(ProgressDlgTest, AnOwnerThatWasAlreadyDisabledStaysDisabled) {
 TEST_F(ProgressDlgTest, EveryWayOfCancellingOnlySetsTheFlag) {
   const char* ways[] = {"button", "escape", "close box"};
   for (const char* way : ways) {
-    CProgressDlg dlg(m_pOwner);
+    BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     BKGuiTest::Pump();
     wxWindow* wnd = dlg.GetWindow();
-    EXPECT_FALSE(dlg.IsCancelled());
+    EXPECT_FALSE(progress.IsCancelled());
     if (std::string(way) == "button") {
-      // Queued like a real click: it arrives when the run pumps in SetProgress.
+      // Queued like a real click: it arrives when the run moves the position.
       auto* click = new wxCommandEvent(wxEVT_BUTTON, wxID_CANCEL);
       click->SetEventObject(wnd->FindWindow(wxID_CANCEL));
       wxQueueEvent(wnd->FindWindow(wxID_CANCEL), click);
-      EXPECT_FALSE(dlg.IsCancelled());
-      dlg.SetProgress(10);
+      EXPECT_FALSE(progress.IsCancelled());
+      progress.SetProgress(10);
     } else if (std::string(way) == "escape") {
       wxKeyEvent key(wxEVT_CHAR_HOOK);
       key.m_keyCode = WXK_ESCAPE;
@@ -120,13 +124,13 @@ TEST_F(ProgressDlgTest, EveryWayOfCancellingOnlySetsTheFlag) {
       wnd->Close();
     }
     BKGuiTest::Pump();
-    EXPECT_TRUE(dlg.IsCancelled()) << way;
+    EXPECT_TRUE(progress.IsCancelled()) << way;
     ASSERT_EQ(dlg.GetWindow(), wnd) << way;
     EXPECT_TRUE(wnd->IsShown()) << way;
     EXPECT_FALSE(wnd->IsBeingDeleted()) << way;
     EXPECT_FALSE(m_pOwner->IsEnabled()) << way;
-    dlg.SetProgress(20);
-    EXPECT_TRUE(dlg.IsCancelled()) << way;  // never cleared
+    progress.SetProgress(20);
+    EXPECT_TRUE(progress.IsCancelled()) << way;  // never cleared
     dlg.Destroy();
     EXPECT_TRUE(m_pOwner->IsEnabled()) << way;
     BKGuiTest::Pump();
@@ -134,7 +138,8 @@ TEST_F(ProgressDlgTest, EveryWayOfCancellingOnlySetsTheFlag) {
 }
 
 TEST_F(ProgressDlgTest, SitsAtTheOwnersClientOrigin) {
-  CProgressDlg dlg(m_pOwner);
+  BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
   ASSERT_TRUE(dlg.Show());
   BKGuiTest::Pump();
   EXPECT_EQ(dlg.GetWindow()->GetPosition(), m_pOwner->ClientToScreen(wxPoint(0, 0)));
@@ -144,7 +149,8 @@ TEST_F(ProgressDlgTest, SitsAtTheOwnersClientOrigin) {
 
 // Enter reaches the default button, which is ｷｬﾝｾﾙ: real key input through the X server.
 TEST_F(ProgressDlgTest, EnterPressesTheDefaultCancelButton) {
-  CProgressDlg dlg(m_pOwner);
+  BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
   ASSERT_TRUE(dlg.Show());
   wxWindow* wnd = dlg.GetWindow();
   wnd->Raise();
@@ -163,12 +169,12 @@ TEST_F(ProgressDlgTest, EnterPressesTheDefaultCancelButton) {
         return G_SOURCE_REMOVE;
       },
       &expired);
-  while (!dlg.IsCancelled() && !expired) {
+  while (!progress.IsCancelled() && !expired) {
     g_main_context_iteration(nullptr, TRUE);
-    dlg.SetProgress(1);  // input arrives while the run pumps
+    progress.SetProgress(1);  // input arrives while the run pumps
   }
   if (!expired) g_source_remove(timer);
-  EXPECT_TRUE(dlg.IsCancelled());
+  EXPECT_TRUE(progress.IsCancelled());
   EXPECT_EQ(dlg.GetWindow(), wnd);
   dlg.Destroy();
   BKGuiTest::Pump();

@@ -394,7 +394,6 @@ TEST_F(ProbeTest, NotificationsComeInTheClientsOrder) {
   start = m_progress.m_vecStatusLines.size();
   m_pProbe->CloseSurveySession();
   EXPECT_EQ(LinesSince(start), Lines(c, {50, 51, 70}));
-  EXPECT_EQ(m_progress.m_nDestroyed, 1);
   EXPECT_EQ(m_server.Connections(), 2);
 }
 

@@ -120,8 +120,6 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
 
   // 3 items in the tree: 50, 75, 100 after each, then the closing 100.
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{50, 75, 100, 100}));
-  EXPECT_EQ(m_progress.m_nShown, 1);
-  EXPECT_EQ(m_progress.m_nDestroyed, 1);
   EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
   BKDateTime recorded;
   ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded));
@@ -171,7 +169,6 @@ TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
   EXPECT_EQ(m_messages.Entries()[0].icon, BKIcon::exclamation);
   EXPECT_FALSE(Untouched("BookMark", "first"));
   EXPECT_TRUE(Untouched("BookMark\\Later", "never"));
-  EXPECT_EQ(m_progress.m_nDestroyed, 1);
   EXPECT_EQ(g_appState.m_bSearchedSinceStart, 0);
   EXPECT_EQ(LastSearch(), "");
 }
