@@ -8,17 +8,17 @@ bool SetText(std::string& field, const std::string& value) {
 }
 }  // namespace
 
-bool BKApplyItemField(BKItem& item, int field, const BKFieldValue& value) {
+bool BKApplyItemField(BKItem& item, BKItemField field, const BKFieldValue& value) {
   switch (field) {
-    case BKF_TARGET:
+    case BKItemField::target:
       if ((item.m_bSearchTaisyo != 0) == value.m_bFlag) return false;
       item.m_bSearchTaisyo = value.m_bFlag ? 1 : 0;
       return true;
-    case BKF_TITLE:
+    case BKItemField::title:
       return SetText(item.m_strTitle, value.m_strText);
-    case BKF_URL:
+    case BKItemField::url:
       return SetText(item.m_strURL, value.m_strText);
-    case BKF_COMMENT:
+    case BKItemField::comment:
       return SetText(item.m_strComment, value.m_strText);
     default:
       return false;

@@ -1,19 +1,20 @@
 #pragma once
-// Changing one field of an item record, as the list's item commands do. The
-// field is named by the number of the list column that shows it.
+// Changing one field of an item record, as the item commands do. Which list
+// column shows a field is the list's business.
 
 #include <string>
 
 #include "store/item.h"
 
-enum BKItemField {
-  BKF_TITLE = 0,
-  BKF_TARGET = 1,  // survey-target flag
-  BKF_URL = 3,
-  BKF_COMMENT = 4,
+// The fields a user edits; the update time and the survey status are the survey's.
+enum class BKItemField {
+  title,
+  target,  // survey-target flag
+  url,
+  comment,
 };
 
-// A flag for BKF_TARGET, a text for the other fields.
+// A flag for BKItemField::target, a text for the other fields.
 struct BKFieldValue {
   bool m_bFlag = false;
   std::string m_strText;
@@ -23,6 +24,5 @@ struct BKFieldValue {
 };
 
 // Puts the value into the record's field; true only when the record changed.
-// Texts compare byte for byte; the update time and the error text are not
-// fields this can change (false).
-bool BKApplyItemField(BKItem& item, int field, const BKFieldValue& value);
+// Texts compare byte for byte.
+bool BKApplyItemField(BKItem& item, BKItemField field, const BKFieldValue& value);

@@ -1,11 +1,11 @@
 // The list's item commands: mark or unmark survey targets, delete, create, and
-// the item properties. Each reads the files again through the store; the rows
-// are only brought up to date for display.
+// the item properties. The list reads its selection, the store's item commands
+// do the work and tell what went wrong; the rows are only brought up to date.
 
 #include <vector>
 
 #include "app/message.h"
-#include "store/file_error.h"
+#include "store/item_commands.h"
 #include "store/item_rename.h"
 #include "views/item_prop_dlg.h"
 #include "views/list_view.h"
@@ -15,10 +15,18 @@ namespace {
 wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
 
-bool CFriendListView::GetCommandFolder(std::string& folder) const {
-  if (GetCurrentFolderPath(folder)) return true;
-  BKMessageBox("ﾌｫﾙﾀﾞが選択されていません");
-  return false;
+BKItemSelection CFriendListView::GetItemSelection() const {
+  BKItemSelection selection;
+  selection.m_bHasFolder = GetCurrentFolderPath(selection.m_strFolder);
+  for (long row = GetFirstSelected(); row >= 0; row = GetNextSelected(row))
+    selection.m_titles.push_back(GetItemText(row, COL_TITLE).utf8_string());
+  return selection;
+}
+
+std::vector<long> CFriendListView::GetSelectedRows() const {
+  std::vector<long> rows;
+  for (long row = GetFirstSelected(); row >= 0; row = GetNextSelected(row)) rows.push_back(row);
+  return rows;
 }
 
 // Enabled whenever they reach this view: from the menu bar that is only while
@@ -26,72 +34,49 @@ bool CFriendListView::GetCommandFolder(std::string& folder) const {
 void CFriendListView::OnUpdateItemCommand(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CFriendListView::OnItemSetTarget(wxCommandEvent&) {
-  ChangeSelectedItems(BKF_TARGET, BKFieldValue::Flag(true));
+  ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(true));
 }
 
 void CFriendListView::OnItemClearTarget(wxCommandEvent&) {
-  ChangeSelectedItems(BKF_TARGET, BKFieldValue::Flag(false));
+  ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(false));
 }
 
-void CFriendListView::ShowItemField(long row, int field, const BKFieldValue& value) {
-  if (field == BKF_TARGET)
+int CFriendListView::ColumnOf(BKItemField field) {
+  switch (field) {
+    case BKItemField::title:
+      return COL_TITLE;
+    case BKItemField::target:
+      return COL_TARGET;
+    case BKItemField::url:
+      return COL_URL;
+    case BKItemField::comment:
+      return COL_COMMENT;
+  }
+  return COL_TITLE;
+}
+
+void CFriendListView::ShowItemField(long row, BKItemField field, const BKFieldValue& value) {
+  if (field == BKItemField::target)
     SetItem(row, COL_TARGET, value.m_bFlag ? L"○" : L"×");
   else
-    SetItem(row, field, W(value.m_strText));
+    SetItem(row, ColumnOf(field), W(value.m_strText));
 }
 
-bool CFriendListView::ChangeSelectedItems(int field, const BKFieldValue& value) {
-  if (GetSelectedItemCount() == 0) {
-    BKMessageBox("変更するアイテムを指定して下さい");
-    return false;
-  }
-  std::string folder;
-  if (!GetCommandFolder(folder)) return false;
-  // One title for several items would be one file for all of them.
-  if (field == BKF_TITLE && GetSelectedItemCount() > 1) return false;
+BKItemShown CFriendListView::RowShower(const std::vector<long>& rows) {
+  return [this, rows](size_t index, BKItemField field, const BKFieldValue& value) {
+    ShowItemField(rows[index], field, value);
+  };
+}
 
-  for (long row = 0; row < GetItemCount(); ++row) {
-    if (!IsSelected(row)) continue;
-    const std::string title = GetItemText(row, COL_TITLE).utf8_string();
-    const std::string path = folder + "\\" + title;
-    if (field != BKF_TITLE) {
-      // Read again under the lock and only this field changed, so that what a
-      // survey or another edit wrote meanwhile stays.
-      const BKItemUpdate result = m_doc.UpdateItem(
-          path, [&](BKItem& item) { return BKApplyItemField(item, field, value); });
-      if (result == BKItemUpdate::vanished) {
-        // Said as a read of the file said it; the item is not made again.
-        BKFileError error;
-        error.m_cause = BKFileCause::fileNotFound;
-        error.m_strFileName = BKItemFullPath(path);
-        BKShowOpenError(error);
-      }
-      if (result == BKItemUpdate::written || result == BKItemUpdate::unchanged)
-        ShowItemField(row, field, value);
-      continue;
-    }
-    if (value.m_strText == title) continue;
-    // A new title is a new file: written first, the old one removed after.
-    BKRenameResult result = BKRenameItem(m_doc, folder, title, value.m_strText);
-    if (result != BKRenameResult::renamed && result != BKRenameResult::oldKept) return false;
-    ShowItemField(row, field, value);
-  }
-  return true;
+bool CFriendListView::ChangeSelectedItems(BKItemField field, const BKFieldValue& value) {
+  BKItemSelection selection = GetItemSelection();
+  return BKChangeItems(m_doc, selection, field, value, RowShower(GetSelectedRows())) ==
+         BKItemsResult::done;
 }
 
 void CFriendListView::OnItemDelete(wxCommandEvent&) {
-  if (GetSelectedItemCount() == 0) {
-    BKMessageBox("削除するアイテムを指定して下さい");
-    return;
-  }
-  std::string folder;
-  if (!GetCommandFolder(folder)) return;
-  std::vector<long> rows;
-  for (long row = 0; row < GetItemCount(); ++row) {
-    if (!IsSelected(row)) continue;
-    m_doc.DeleteItem(folder + "\\" + GetItemText(row, COL_TITLE).utf8_string());
-    rows.push_back(row);
-  }
+  const std::vector<long> rows = GetSelectedRows();
+  if (BKDeleteItems(m_doc, GetItemSelection()) != BKItemsResult::done) return;
   // The rows go whether or not their files could be deleted.
   long removed = 0;
   for (long row : rows) {
@@ -103,8 +88,9 @@ void CFriendListView::OnItemDelete(wxCommandEvent&) {
 }
 
 void CFriendListView::OnItemNew(wxCommandEvent&) {
-  std::string folder;
-  if (!GetCommandFolder(folder)) return;
+  const BKItemSelection selection = GetItemSelection();
+  if (!BKCheckItemFolder(selection)) return;
+  const std::string& folder = selection.m_strFolder;
   CNewItemDlg dlg(wxGetTopLevelParent(this));
   dlg.m_strTitle = "新しいアイテム";
   if (dlg.ShowModal() != wxID_OK) return;
@@ -134,14 +120,9 @@ void CFriendListView::OnItemNew(wxCommandEvent&) {
 }
 
 void CFriendListView::OnItemProperty(wxCommandEvent&) {
-  long row = GetFirstSelected();
-  if (row < 0) {
-    BKMessageBox("アイテムが選択されていません");
-    return;
-  }
-  std::string folder;
-  if (!GetCommandFolder(folder)) return;
-  const std::string path = folder + "\\" + GetItemText(row, COL_TITLE).utf8_string();
+  BKItemSelection selection = GetItemSelection();
+  if (BKCheckItemSelection(selection, "アイテムが選択されていません") != BKItemsResult::done) return;
+  const std::string path = selection.m_strFolder + "\\" + selection.m_titles.front();
   BKItem item;
   if (!m_doc.ReadItem(path, item)) BKMessageBox(path + "が取得できませんでした");
 
@@ -155,20 +136,5 @@ void CFriendListView::OnItemProperty(wxCommandEvent&) {
 
   BKItem edits;
   dlg.GetEdits(edits);
-  const struct {
-    int m_nField;
-    const std::string& m_strNow;
-    const std::string& m_strBefore;
-  } fields[] = {
-      {BKF_TITLE, edits.m_strTitle, item.m_strTitle},
-      {BKF_URL, edits.m_strURL, item.m_strURL},
-      {BKF_COMMENT, edits.m_strComment, item.m_strComment},
-  };
-  for (const auto& f : fields) {
-    if (f.m_strNow == f.m_strBefore) continue;
-    if (!ChangeSelectedItems(f.m_nField, BKFieldValue::Text(f.m_strNow))) {
-      BKMessageBox("ｱｲﾃﾑが変更できません");
-      return;
-    }
-  }
+  BKApplyItemEdits(m_doc, selection, item, edits, RowShower(GetSelectedRows()));
 }

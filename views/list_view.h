@@ -8,7 +8,7 @@
 #include <wx/listctrl.h>
 
 #include "store/doc.h"
-#include "store/item_field.h"
+#include "store/item_commands.h"
 
 class CFriendTreeView;
 
@@ -32,9 +32,11 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // Item commands (views/item_commands.cpp).
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
-  bool ChangeSelectedItems(int field, const BKFieldValue& value);
+  bool ChangeSelectedItems(BKItemField field, const BKFieldValue& value);
   // Shows a field's new value in the row's cell.
-  void ShowItemField(long row, int field, const BKFieldValue& value);
+  void ShowItemField(long row, BKItemField field, const BKFieldValue& value);
+  // The column that shows a field.
+  static int ColumnOf(BKItemField field);
 
  private:
   void OnItemSetTarget(wxCommandEvent& event);
@@ -44,8 +46,11 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OnItemProperty(wxCommandEvent& event);
   // The tree is the splitter's left pane; the list keeps no pointer to it.
   CFriendTreeView* GetTreeView() const;
-  // GetCurrentFolderPath for an item command: says so when no folder is selected.
-  bool GetCommandFolder(std::string& folder) const;
+  // The current folder and the selected rows' titles, for the store's item commands.
+  BKItemSelection GetItemSelection() const;
+  std::vector<long> GetSelectedRows() const;
+  // Shows each value the store reports in the row it came from (rows as GetSelectedRows).
+  BKItemShown RowShower(const std::vector<long>& rows);
   void OnOpenItem(wxListEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnDoubleClick(wxMouseEvent& event);

@@ -1,9 +1,10 @@
-// Renaming a folder by editing its label in the tree. The disk is renamed
-// first; the label changes only when that worked.
+// Renaming a folder by editing its label in the tree. The store renames it on
+// disk (BKRenameFolder); the label changes only when that worked.
 
 #include <wx/textctrl.h>
 
 #include "app/message.h"
+#include "store/folder_commands.h"
 #include "views/tree_view.h"
 
 namespace {
@@ -13,11 +14,8 @@ constexpr unsigned long kMaxLabelChars = 260;
 }  // namespace
 
 void CFriendTreeView::OnBeginLabelEdit(wxTreeEvent& event) {
-  // The root's name is the store's anchor, and a folder called like it would
-  // be mistaken for it; neither is renamed.
-  if (GetItemText(event.GetItem()).utf8_string() == "BookMark") {
+  if (!BKMayRenameFolder(GetItemText(event.GetItem()).utf8_string())) {
     event.Veto();
-    BKMessageBox("BookMarkは編集出来ません");
     return;
   }
   // The editor is made after this event; limit it once it is there.
@@ -31,9 +29,9 @@ void CFriendTreeView::OnEndLabelEdit(wxTreeEvent& event) {
   wxTreeItemId node = event.GetItem();
   if (!node.IsOk()) node = GetSelection();
   const std::string name = event.GetLabel().utf8_string();
-  if (!BKIsValidName(name)) {
+  // A refused name is said before a missing parent, as it always was.
+  if (!BKCheckFolderName(name)) {
     event.Veto();
-    BKMessageBox(std::string(BKInvalidNameChars) + "はﾌｫﾙﾀﾞ名に使用できません");
     return;
   }
   std::string parentPath;
@@ -42,20 +40,14 @@ void CFriendTreeView::OnEndLabelEdit(wxTreeEvent& event) {
     BKMessageBox("親ﾌｫﾙﾀﾞを取得できません");
     return;
   }
-  const std::string old = GetItemText(node).utf8_string();
-  // The same name again is no change; the check below would call it taken.
-  if (name == old) return;
-  // A change of letter case alone is a real rename: the file system tells
-  // the two names apart, so the check finds nothing at the new one.
-  if (!m_doc.CheckFolderPath(parentPath + name)) {
-    event.Veto();
-    BKMessageBox("ﾌｫﾙﾀﾞ名を変更できませんでした");
-    return;
+  if (!parentPath.empty()) parentPath.pop_back();  // the trailing '\'
+  switch (BKRenameFolder(m_doc, parentPath, GetItemText(node).utf8_string(), name)) {
+    case BKFolderResult::done:
+      SetItemText(node, wxString::FromUTF8(name));
+      return;
+    case BKFolderResult::unchanged:
+      return;
+    default:
+      event.Veto();
   }
-  if (!m_doc.MoveFolder(parentPath + old, parentPath + name)) {
-    event.Veto();
-    BKMessageBox("ﾃﾞｨｽｸ書き込み中にｴﾗｰが発生しました");
-    return;
-  }
-  SetItemText(node, wxString::FromUTF8(name));
 }
