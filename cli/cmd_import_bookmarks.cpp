@@ -10,6 +10,7 @@
 #include "import/netscape_importer.h"
 #include "store/doc.h"
 #include "store/file_error.h"
+#include "store/folder_commands.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ bool CheckReadable(const std::string& path) {
   return false;
 }
 
-// A new destination must not exist yet; one that a cut-short run left is
-// taken up again when resuming.
-bool CheckDestination(const CBKDoc& doc, const std::string& destination, bool resume) {
-  if (!resume) return doc.CheckFolderPath(destination);
-  std::string full;
-  if (BKFullPath(destination, full)) return true;
-  BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
-  return false;
-}
-
 }  // namespace
 
 int BKCmdImportBookmarks(BKCliArgs& args) {
@@ -67,21 +58,16 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   const std::string file = args.m_args.front();
   if (!BKCliStartUp(args)) return 1;
 
-  if (!BKIsValidName(name)) {
-    BKMessageBox(std::string(BKInvalidNameChars) + "はﾌｫﾙﾀﾞ名に使用できません");
-    return 1;
-  }
   CBKDoc doc;
-  const std::string destination = intoRel + "\\" + name;
-  if (!CheckDestination(doc, destination, resume)) return 1;
+  // A new destination must not exist yet; one that a cut-short run left is
+  // taken up again when resuming.
+  if (BKCheckNewFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;
   if (!CheckReadable(file)) {
     BKMessageBox(kFailed);
     return 1;
   }
-  if (!doc.CreateFolder(destination, resume)) {
-    BKMessageBox("ﾌｫﾙﾀﾞ" + name + "は作成できませんでした");
-    return 1;
-  }
+  if (BKCreateChildFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;
+  const std::string destination = intoRel + "\\" + name;
   BKNetscapeImporter importer(destination, doc, resume);
   const bool read = importer.Import(file);
   const int failed = importer.Counts().m_nFailed;

@@ -10,6 +10,7 @@
 #include "app/gui/icons.h"
 #include "app/gui/menus.h"
 #include "app/message.h"
+#include "store/folder_commands.h"
 #include "survey/gui/credentials_dlg.h"
 #include "survey/gui/progress_dlg.h"
 #include "survey/gui/show_log.h"
@@ -159,22 +160,16 @@ wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
   dlg.m_strCaption = caption;
   dlg.m_strName = proposal;
   if (dlg.ShowModal() != wxID_OK) return wxTreeItemId();
-  std::string name = dlg.m_strName;
-  if (!BKIsValidName(name)) {
-    BKMessageBox(std::string(BKInvalidNameChars) + "はﾌｫﾙﾀﾞ名に使用できません");
-    return wxTreeItemId();
-  }
+  const std::string name = dlg.m_strName;
+  // The name is judged before the selection is read; reading it says nothing.
+  if (!BKCheckFolderName(name)) return wxTreeItemId();
   std::string path;
   wxTreeItemId parent = GetSelectedFolderPath(path);
   if (!parent.IsOk()) {
     path = "BookMark";
     parent = GetRootItem();
   }
-  path += "\\" + name;
-  if (!m_doc.CreateFolder(path, false)) {
-    BKMessageBox("ﾌｫﾙﾀﾞ" + name + "は作成できませんでした");
-    return wxTreeItemId();
-  }
+  if (BKCreateChildFolder(m_doc, path, name) != BKFolderResult::done) return wxTreeItemId();
   wxTreeItemId node = InsertFolderItem(parent, name, BK_NODE_FOLDER);
   if (node.IsOk()) {
     EnsureVisible(node);
