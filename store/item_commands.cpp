@@ -10,7 +10,8 @@ bool BKCheckItemFolder(const BKItemSelection& selection) {
   return false;
 }
 
-BKItemsResult BKCheckItemSelection(const BKItemSelection& selection, const std::string& noneMessage) {
+BKItemsResult BKCheckItemSelection(const BKItemSelection& selection,
+                                   const std::string& noneMessage) {
   if (selection.m_titles.empty()) {
     BKMessageBox(noneMessage);
     return BKItemsResult::noneSelected;
@@ -79,6 +80,7 @@ BKItemsResult BKApplyItemEdits(const CBKDoc& doc, BKItemSelection& selection, co
 BKItemsResult BKDeleteItems(const CBKDoc& doc, const BKItemSelection& selection) {
   const BKItemsResult checked = BKCheckItemSelection(selection, "削除するアイテムを指定して下さい");
   if (checked != BKItemsResult::done) return checked;
-  for (const std::string& title : selection.m_titles) doc.DeleteItem(selection.m_strFolder + "\\" + title);
+  for (const std::string& title : selection.m_titles)
+    doc.DeleteItem(selection.m_strFolder + "\\" + title);
   return BKItemsResult::done;
 }

@@ -28,15 +28,15 @@ enum class BKItemsResult {
 };
 
 // Told of each item that holds the value now, by its index in the titles.
-using BKItemShown =
-    std::function<void(size_t index, BKItemField field, const BKFieldValue& value)>;
+using BKItemShown = std::function<void(size_t index, BKItemField field, const BKFieldValue& value)>;
 
 // False, with the message, when no folder is current.
 bool BKCheckItemFolder(const BKItemSelection& selection);
 
 // The checks an item command starts with: an item selected (else noneMessage),
 // then a current folder.
-BKItemsResult BKCheckItemSelection(const BKItemSelection& selection, const std::string& noneMessage);
+BKItemsResult BKCheckItemSelection(const BKItemSelection& selection,
+                                   const std::string& noneMessage);
 
 // Puts value into the field of every selected item. Each item is read again
 // under its lock and only this field changes, so what a survey or another edit
