@@ -1,3 +1,5 @@
 #include "app/app_state.h"
 
+#include "app/globals.h"
+
 BKAppState g_appState;

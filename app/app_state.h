@@ -5,5 +5,3 @@ struct BKAppState {
   // 1 once a survey has ended in this run; the item list's image rule reads it.
   int m_bSearchedSinceStart = 0;
 };
-
-extern BKAppState g_appState;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/globals.h"
 #include "app/message.h"
 #include "app/settings.h"
 

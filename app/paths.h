@@ -1,6 +1,6 @@
 #pragma once
-// Where every file of the program lives. One instance, g_paths, filled once at
-// start-up and read-only afterwards.
+// Where every file of the program lives. The program's one instance is
+// g_paths (app/globals.h).
 
 #include <string>
 #include <string_view>
@@ -31,8 +31,6 @@ struct BKPaths {
   bool CreateDirs() const;
   void LoadLastSearch();
 };
-
-extern BKPaths g_paths;
 
 // Creates one directory. EEXIST counts as success when existOk, else shows
 // "<path>\nは既に存在します"; any other failure shows "ﾊﾟｽ名が無効です".

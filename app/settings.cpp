@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/paths.h"
+#include "app/globals.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ void BM_NetscapeImport(benchmark::State& state) {
   const std::string html = BookmarkFile();
   home.WriteFile("bookmarks.html", html);
   const std::string path = home.Dir() + "/bookmarks.html";
-  CBKDoc doc;
+  CBKDoc doc(home.DataDir());
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();

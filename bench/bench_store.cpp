@@ -26,7 +26,7 @@ void BM_ReadFolderItems(benchmark::State& state) {
   for (int i = 0; i < kItems; ++i) {
     home.WriteFile("Data/BookMark/Big/item" + std::to_string(i) + ".url", ItemText(i));
   }
-  CBKDoc doc;
+  CBKDoc doc(home.DataDir());
   for (auto _ : state) {
     BKItemList items;
     if (!doc.ReadFolderItems("BookMark\\Big", items) || items.size() != kItems) {
@@ -52,13 +52,15 @@ class FolderTree {
   }
   static constexpr int kFolders = kTop * (1 + kBelow);
 
+  std::string DataDir() const { return m_home.DataDir(); }
+
  private:
   BKTempHome m_home;
 };
 
 void BM_GetAllFolders(benchmark::State& state) {
   FolderTree tree;
-  CBKDoc doc;
+  CBKDoc doc(tree.DataDir());
   for (auto _ : state) {
     std::vector<std::string> folders;
     // The root comes first, then every folder below it.
@@ -74,7 +76,7 @@ BENCHMARK(BM_GetAllFolders)->Unit(benchmark::kMillisecond);
 
 void BM_GetFolderInfo(benchmark::State& state) {
   FolderTree tree;
-  CBKDoc doc;
+  CBKDoc doc(tree.DataDir());
   for (auto _ : state) {
     BKFolderInfo info;
     if (!doc.GetFolderInfo("BookMark", info) || info.m_nFolders != FolderTree::kFolders ||

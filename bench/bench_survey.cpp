@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "store/doc.h"
+#include "survey/log.h"
 #include "survey/progress.h"
 #include "survey/survey_run.h"
 #include "support/http_server.h"
@@ -26,7 +28,7 @@ void BM_Survey(benchmark::State& state) {
     return BKTestHttpServer::Reply{
         BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"})};
   });
-  CBKDoc doc;
+  CBKDoc doc(home.DataDir());
   home.MakeFolder("BookMark\\Survey");
   for (int i = 0; i < kItems; ++i) {
     BKItem item;
@@ -35,9 +37,11 @@ void BM_Survey(benchmark::State& state) {
   }
   const std::vector<std::string> folders{"BookMark\\Survey"};
   BKProgress progress;  // watched by nobody: the run alone is measured
+  BKLog log;
+  const BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
   const int before = server.Connections();
   for (auto _ : state) {
-    BKSurveyResult result = BKRunSurvey(doc, folders, progress, nullptr);
+    BKSurveyResult result = BKRunSurvey(doc, context, folders, progress, nullptr);
     if (result.m_end != BKSurveyEnd::completed || result.m_nSurveyed != kItems ||
         result.m_nErrors != 0) {
       state.SkipWithError("the survey did not probe every item without error");

@@ -1,9 +1,8 @@
 #include "cli/cli.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/paths.h"
+#include "app/globals.h"
 
 namespace {
 
@@ -75,8 +74,8 @@ BKOption BKTakeOption(std::vector<std::string>& args, const std::string& name, s
   return BKOption::absent;
 }
 
-int BKCliMain(int argc, char** argv, bool* wantsGui) {
-  *wantsGui = false;
+int BKCliMain(int argc, char** argv, BKGuiStart* gui) {
+  *gui = BKGuiStart{};
   BKCliArgs args;
   for (int i = 1; i < argc; ++i) args.m_args.emplace_back(argv[i]);
 
@@ -89,7 +88,6 @@ int BKCliMain(int argc, char** argv, bool* wantsGui) {
     else rest.push_back(a);
   }
   args.m_args = rest;
-  if (const char* env = std::getenv("VELDRIN_HOME")) args.m_strHome = env;
   if (BKTakeOption(args.m_args, "--home", args.m_strHome) == BKOption::missingValue) {
     std::fprintf(stderr, "veldrin: --home needs a directory\n");
     return 2;
@@ -103,7 +101,8 @@ int BKCliMain(int argc, char** argv, bool* wantsGui) {
     return 0;
   }
   if (args.m_args.empty()) {
-    *wantsGui = true;
+    gui->m_bWanted = true;
+    gui->m_strHome = args.m_strHome;
     return 0;
   }
   std::string name = args.m_args.front();
@@ -133,3 +132,5 @@ bool BKCliStartUp(const BKCliArgs& args) {
   g_paths.LoadLastSearch();
   return true;
 }
+
+CBKDoc BKCliDoc() { return CBKDoc(g_paths.m_szDataDir); }

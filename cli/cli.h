@@ -4,20 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "store/doc.h"
+
 // Arguments of one command after the global options (--home, --help, --version)
 // have been taken out.
 struct BKCliArgs {
   std::vector<std::string> m_args;  // positional arguments and command options, in order
-  std::string m_strHome;            // --home DIR, empty when not given
+  // --home DIR, empty when not given (BKPaths::Build then looks at VELDRIN_HOME).
+  std::string m_strHome;
 };
 
-// Runs the command line. Returns the exit status; sets *wantsGui (and returns 0)
-// when no command was given, so that main starts the window.
-int BKCliMain(int argc, char** argv, bool* wantsGui);
+// What main needs to start the window instead of a command.
+struct BKGuiStart {
+  bool m_bWanted = false;
+  std::string m_strHome;  // as BKCliArgs::m_strHome
+};
+
+// Reads the command line for both front ends: --home is taken here only.
+// Returns the exit status; fills *gui (and returns 0) when no command was
+// given, so that main starts the window.
+int BKCliMain(int argc, char** argv, BKGuiStart* gui);
 
 // Fills g_paths, creates the data directories, loads LastSearch. False when the
 // program cannot go on (message shown on standard error).
 bool BKCliStartUp(const BKCliArgs& args);
+// The collection in the data directory BKCliStartUp settled on.
+CBKDoc BKCliDoc();
 
 enum class BKOption { absent, taken, missingValue };
 // Takes "--name VALUE" or "--name=VALUE" (name with its dashes) out of args.

@@ -10,7 +10,7 @@ int BKCmdFolders(BKCliArgs& args) {
     return 2;
   }
   if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc;
+  CBKDoc doc = BKCliDoc();
   std::vector<std::string> folders;
   if (!doc.GetAllFolders(folders)) {
     std::fprintf(stderr, "veldrin: the folder tree could not be read\n");

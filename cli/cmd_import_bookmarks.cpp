@@ -58,7 +58,7 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   const std::string file = args.m_args.front();
   if (!BKCliStartUp(args)) return 1;
 
-  CBKDoc doc;
+  CBKDoc doc = BKCliDoc();
   // A new destination must not exist yet; one that a cut-short run left is
   // taken up again when resuming.
   if (BKCheckNewFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;

@@ -23,7 +23,7 @@ int BKCmdItems(BKCliArgs& args) {
   std::string rel = "BookMark";
   if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc;
+  CBKDoc doc = BKCliDoc();
   BKItemList items;
   if (!doc.ReadFolderItems(rel, items)) {
     std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/globals.h"
 #include "app/message.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
@@ -7,6 +8,7 @@
 #include "cli/terminal_prompt.h"
 #include "store/datetime.h"
 #include "store/doc.h"
+#include "survey/log.h"
 #include "survey/progress.h"
 #include "survey/survey_run.h"
 
@@ -26,7 +28,7 @@ int BKCmdSurvey(BKCliArgs& args) {
   std::string rel;
   if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc;
+  CBKDoc doc = BKCliDoc();
   std::vector<std::string> folders;
   bool listed = rel.empty() ? doc.GetAllFolders(folders) : doc.GetFoldersBelow(rel, folders);
   if (!listed) {
@@ -34,13 +36,15 @@ int BKCmdSurvey(BKCliArgs& args) {
     return 1;
   }
 
+  BKLog log;
+  const BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
   BKSurveyResult result;
   {  // the line ends, and the stop signals act as before, ahead of the summary
     BKProgress progress;
     BKTerminalProgress line(progress);
     line.Show();
     BKTerminalCredentialsPrompt prompt;
-    result = BKRunSurvey(doc, folders, progress, &prompt);
+    result = BKRunSurvey(doc, context, folders, progress, &prompt);
   }
   bool cancelled = false;
   switch (result.m_end) {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/globals.h"
 #include "app/message.h"
-#include "app/paths.h"
 #include "import/netscape_importer.h"
 #include "store/doc.h"
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(file, std::ios::binary) << bytes;
   const size_t before = CountOutside(home.m_strDir);
 
-  CBKDoc doc;
+  CBKDoc doc(g_paths.m_szDataDir);
   BKNetscapeImporter importer("BookMark\\Dest", doc);
   importer.Import(file);
 

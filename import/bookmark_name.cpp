@@ -34,8 +34,9 @@ constexpr std::string_view kRoomBelowFolder = "\\12345678901234567890.url";
 // The longest prefix of name (at a character boundary, the first character at
 // least) for which name + suffix + nameTail is at most 255 bytes and
 // parentRel\name+suffix+nameTail+pathTail is a path the store accepts.
-bool Fit(const std::string& parentRel, std::string_view name, std::string_view suffix,
-         std::string_view nameTail, std::string_view pathTail, std::string& fitted) {
+bool Fit(const std::string& dataDir, const std::string& parentRel, std::string_view name,
+         std::string_view suffix, std::string_view nameTail, std::string_view pathTail,
+         std::string& fitted) {
   std::string candidate;
   const auto fits = [&](size_t bytes) {
     candidate = BKTruncateUTF8(name, bytes);
@@ -44,7 +45,7 @@ bool Fit(const std::string& parentRel, std::string_view name, std::string_view s
     rel += nameTail;
     rel += pathTail;
     std::string full;
-    return BKFullPath(rel, full);
+    return BKFullPath(dataDir, rel, full);
   };
   size_t low = 0;
   while (low < name.size() && BKTruncateUTF8(name, low).empty()) ++low;
@@ -70,12 +71,13 @@ bool Fit(const std::string& parentRel, std::string_view name, std::string_view s
 
 }  // namespace
 
-bool BKFitItemName(const std::string& folderRel, std::string_view name, std::string_view suffix,
-                   std::string& fitted) {
-  return Fit(folderRel, name, suffix, ".url", {}, fitted);
+bool BKFitItemName(const std::string& dataDir, const std::string& folderRel, std::string_view name,
+                   std::string_view suffix, std::string& fitted) {
+  return Fit(dataDir, folderRel, name, suffix, ".url", {}, fitted);
 }
 
-bool BKFitFolderName(const std::string& parentRel, std::string_view name, std::string& fitted) {
-  return Fit(parentRel, name, {}, {}, kRoomBelowFolder, fitted) ||
-         Fit(parentRel, name, {}, {}, {}, fitted);
+bool BKFitFolderName(const std::string& dataDir, const std::string& parentRel,
+                     std::string_view name, std::string& fitted) {
+  return Fit(dataDir, parentRel, name, {}, {}, kRoomBelowFolder, fitted) ||
+         Fit(dataDir, parentRel, name, {}, {}, {}, fitted);
 }

@@ -19,12 +19,12 @@ std::string Folded(const std::string& name) {
 
 }  // namespace
 
-BKImportFolder::BKImportFolder(std::string rel, bool resume)
-    : m_strRel(std::move(rel)), m_bResume(resume) {}
+BKImportFolder::BKImportFolder(std::string dataDir, std::string rel, bool resume)
+    : m_strDataDir(std::move(dataDir)), m_strRel(std::move(rel)), m_bResume(resume) {}
 
 BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const std::string& url,
                                                 std::string& chosen) {
-  if (!BKFitItemName(m_strRel, name, "", chosen)) return Place::tooLong;
+  if (!BKFitItemName(m_strDataDir, m_strRel, name, "", chosen)) return Place::tooLong;
   const std::string base = Folded(chosen);
   if (m_bResume) {
     if (!m_bListed) ListEarlierItems();
@@ -39,7 +39,7 @@ BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const s
   int& next = m_mapNext[base];
   if (next < 2) next = 2;
   for (;; ++next) {
-    if (!BKFitItemName(m_strRel, name, " (" + std::to_string(next) + ")", chosen)) {
+    if (!BKFitItemName(m_strDataDir, m_strRel, name, " (" + std::to_string(next) + ")", chosen)) {
       return Place::tooLong;
     }
     const std::string key = Folded(chosen);
@@ -77,7 +77,7 @@ bool BKImportFolder::ClaimEarlier(const std::string& base, const std::string& ur
 void BKImportFolder::ListEarlierItems() {
   m_bListed = true;
   std::string full;
-  BKFullPath(m_strRel, full);
+  BKFullPath(m_strDataDir, m_strRel, full);
   std::vector<BKDirEntry> entries;
   BKListDir(full, entries);
   for (const BKDirEntry& entry : entries) {

@@ -8,8 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-class CBKDoc;
-
 class BKImportFolder {
  public:
   enum class Place {
@@ -18,10 +16,10 @@ class BKImportFolder {
     tooLong,  // not even the first character fits below this folder
   };
 
-  // rel: the folder's relative path. resume: the folder may hold items of an
+  // dataDir: the collection's Data folder; rel: the folder's relative path. resume: the folder may hold items of an
   // earlier, interrupted run of the same import; they are listed once, at
   // the first link.
-  BKImportFolder(std::string rel, bool resume);
+  BKImportFolder(std::string dataDir, std::string rel, bool resume);
 
   const std::string& Rel() const { return m_strRel; }
 
@@ -38,6 +36,7 @@ class BKImportFolder {
   bool IsFree(const std::string& key) const;
   void ListEarlierItems();
 
+  std::string m_strDataDir;
   std::string m_strRel;
   bool m_bResume;
   bool m_bListed = false;

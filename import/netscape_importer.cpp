@@ -15,7 +15,8 @@
 
 BKNetscapeImporter::BKNetscapeImporter(std::string destinationFolder, CBKDoc& doc, bool resume)
     : destination(std::move(destinationFolder)), document(doc), m_bResume(resume) {
-  m_pDestination = &m_folders.try_emplace(destination, destination, m_bResume).first->second;
+  m_pDestination =
+      &m_folders.try_emplace(destination, doc.DataDir(), destination, m_bResume).first->second;
 }
 
 bool BKNetscapeImporter::Import(const std::string& path) {
@@ -75,7 +76,7 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
   }
   std::string fitted;
   // Not even one character fits: the store refuses the whole name with its message.
-  if (!BKFitFolderName(parent->Rel(), name, fitted)) fitted = name;
+  if (!BKFitFolderName(document.DataDir(), parent->Rel(), name, fitted)) fitted = name;
   std::string rel = parent->Rel() + "\\" + fitted;
   auto found = m_folders.find(rel);
   if (found == m_folders.end()) {
@@ -84,7 +85,7 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
       entries.push_back({current, nullptr});
       return;
     }
-    found = m_folders.try_emplace(rel, rel, m_bResume).first;
+    found = m_folders.try_emplace(rel, document.DataDir(), rel, m_bResume).first;
     parent->AddSubfolder(fitted);
     ++m_counts.m_nFolders;
   }
@@ -114,7 +115,7 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& ti
     case BKImportFolder::Place::tooLong: {
       BKFileError error;
       error.m_cause = BKFileCause::badPath;
-      error.m_strFileName = BKItemFullPath(folder.Rel() + "\\" + BKImportName(title));
+      error.m_strFileName = document.ItemFullPath(folder.Rel() + "\\" + BKImportName(title));
       BKShowOpenError(error);
       ++m_counts.m_nFailed;
       return;

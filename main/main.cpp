@@ -9,11 +9,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  bool wantsGui = false;
-  int status = BKCliMain(argc, argv, &wantsGui);
-  if (!wantsGui) return status;
+  BKGuiStart gui;
+  int status = BKCliMain(argc, argv, &gui);
+  if (!gui.m_bWanted) return status;
 #ifdef VELDRIN_HAVE_GUI
-  return BKRunGui(argc, argv);
+  return BKRunGui(argc, argv, gui.m_strHome);
 #else
   std::fprintf(stderr, "veldrin: this build has no window; see veldrin --help\n");
   return 2;

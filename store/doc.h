@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/item.h"
@@ -27,15 +28,15 @@ constexpr const char* BKInvalidNameChars = ":/,;*?\"<>|\\";
 // True when the name holds none of BKInvalidNameChars.
 bool BKIsValidName(const std::string& name);
 
-// Full path of a relative path (data directory + '/' + rel with '\' as '/').
+// Full path of a relative path (dataDir + '/' + rel with '\' as '/').
 // TRUE when it fits the Windows limit (BK_MAX_PATH, counted in CP932 bytes)
 // and no name is over 255 bytes; fullPath is set either way. Only creating
 // checks the verdict: an existing folder is read whatever its length.
-bool BKFullPath(const std::string& rel, std::string& fullPath);
+bool BKFullPath(const std::string& dataDir, const std::string& rel, std::string& fullPath);
 
 // Full path of an item's file: item rel + ".url", or the existing file whose
 // extension differs only in letter case (".URL"). The length is not checked.
-std::string BKItemFullPath(const std::string& itemRel);
+std::string BKItemFullPath(const std::string& dataDir, const std::string& itemRel);
 
 struct BKFolderInfo {
   std::string m_strPath;
@@ -55,6 +56,17 @@ class BKDocObserver {
 
 class CBKDoc {
  public:
+  // dataDir: the Data folder that holds BookMark (no trailing '/').
+  explicit CBKDoc(std::string dataDir) : m_strDataDir(std::move(dataDir)) {}
+
+  const std::string& DataDir() const { return m_strDataDir; }
+  bool FullPath(const std::string& rel, std::string& fullPath) const {
+    return BKFullPath(m_strDataDir, rel, fullPath);
+  }
+  std::string ItemFullPath(const std::string& itemRel) const {
+    return BKItemFullPath(m_strDataDir, itemRel);
+  }
+
   bool GetAllFolders(std::vector<std::string>& folders) const;
   bool GetFoldersBelow(const std::string& rel, std::vector<std::string>& folders) const;
   bool DeleteFolder(const std::string& rel) const;
@@ -85,5 +97,6 @@ class CBKDoc {
   void UpdateAllViews(BKDocObserver* sender, long hint, const std::vector<std::string>& strings);
 
  private:
+  std::string m_strDataDir;
   std::vector<BKDocObserver*> m_views;
 };

@@ -80,18 +80,18 @@ bool DeleteForGood(const std::string& rel, const std::string& full) {
 }  // namespace
 
 bool CBKDoc::GetAllFolders(std::vector<std::string>& folders) const {
-  return CollectFolders({"BookMark", g_paths.m_szBookMarkDir}, folders);
+  return CollectFolders({"BookMark", m_strDataDir + "/BookMark"}, folders);
 }
 
 bool CBKDoc::GetFoldersBelow(const std::string& rel, std::vector<std::string>& folders) const {
   BKFolderRef start{rel, ""};
-  BKFullPath(rel, start.m_strFull);
+  FullPath(rel, start.m_strFull);
   return CollectFolders(start, folders);
 }
 
 bool CBKDoc::DeleteFolder(const std::string& rel) const {
   std::string full;
-  BKFullPath(rel, full);
+  FullPath(rel, full);
   std::unique_ptr<GFile, BKGObjectUnref> file(g_file_new_for_path(full.c_str()));
   GError* raw = nullptr;
   bool ok = g_file_trash(file.get(), nullptr, &raw);
@@ -108,8 +108,8 @@ bool CBKDoc::DeleteFolder(const std::string& rel) const {
 
 bool CBKDoc::MoveFolder(const std::string& srcRel, const std::string& dstRel) const {
   std::string src, dst;
-  BKFullPath(srcRel, src);
-  BKFullPath(dstRel, dst);
+  FullPath(srcRel, src);
+  FullPath(dstRel, dst);
   if (RenameNoReplace(src, dst) == 0) return true;
   int err = errno;
   if (err == EACCES) {
@@ -124,7 +124,7 @@ bool CBKDoc::MoveFolder(const std::string& srcRel, const std::string& dstRel) co
 
 bool CBKDoc::CheckFolderPath(const std::string& rel) const {
   std::string full;
-  if (!BKFullPath(rel, full)) {
+  if (!FullPath(rel, full)) {
     BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
     return false;
   }
@@ -138,7 +138,7 @@ bool CBKDoc::CheckFolderPath(const std::string& rel) const {
 
 bool CBKDoc::CreateFolder(const std::string& rel, bool existOk) const {
   std::string full;
-  if (!BKFullPath(rel, full)) {
+  if (!FullPath(rel, full)) {
     BKMessageBox("ﾌｫﾙﾀﾞ名が長すぎます");
     return false;
   }
@@ -148,7 +148,7 @@ bool CBKDoc::CreateFolder(const std::string& rel, bool existOk) const {
 bool CBKDoc::GetFolderInfo(const std::string& rel, BKFolderInfo& info) const {
   // The length limit guards creation only; a folder that exists is summed up.
   std::string full;
-  BKFullPath(rel, full);
+  FullPath(rel, full);
   if (!BKCreationTime(full, info.m_timeCreated)) return false;
   info.m_strPath = full;
   info.m_strName = full.substr(full.rfind('/') + 1);

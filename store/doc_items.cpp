@@ -26,7 +26,7 @@ bool IsDirectory(const std::string& path) {
 
 bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   std::string full;
-  BKFullPath(rel, full);  // a folder that exists is read whatever its path's length
+  FullPath(rel, full);  // a folder that exists is read whatever its path's length
   struct stat st;
   if (stat(full.c_str(), &st) != 0) return false;
   std::vector<BKDirEntry> entries;
@@ -42,18 +42,18 @@ bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
 }
 
 bool CBKDoc::ReadItem(const std::string& itemRel, BKItem& item) const {
-  return item.Read(BKItemFullPath(itemRel));
+  return item.Read(ItemFullPath(itemRel));
 }
 
 bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item,
                        BKWriteBatch* batch) const {
-  return item.Write(BKItemFullPath(itemRel), batch);
+  return item.Write(ItemFullPath(itemRel), batch);
 }
 
 BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
                                 const std::function<bool(BKItem&)>& change,
                                 BKWriteBatch* batch) const {
-  const std::string full = BKItemFullPath(itemRel);
+  const std::string full = ItemFullPath(itemRel);
   const BKFileEdit edit = [&](bool exists, std::string& bytes) {
     if (!exists) return BKEditAnswer::keep;
     BKItemFile file = BKItemFile::Parse(bytes);
@@ -88,7 +88,7 @@ BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
 }
 
 bool CBKDoc::DeleteItem(const std::string& itemRel) const {
-  std::string full = BKItemFullPath(itemRel);
+  std::string full = ItemFullPath(itemRel);
   if (unlink(full.c_str()) == 0) return true;
   BKFileError error;
   error.m_cause = BKCauseFromErrno(errno);
@@ -99,7 +99,7 @@ bool CBKDoc::DeleteItem(const std::string& itemRel) const {
 
 bool CBKDoc::GetItemFileInfo(const std::string& itemRel, time_t& created, std::string& fullPath,
                              uint32_t& size) const {
-  fullPath = BKItemFullPath(itemRel);
+  fullPath = ItemFullPath(itemRel);
   uint64_t nBytes = 0;
   if (!BKCreationTime(fullPath, created, &nBytes)) return false;
   size = static_cast<uint32_t>(nBytes);

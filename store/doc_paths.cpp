@@ -31,16 +31,16 @@ bool BKIsValidName(const std::string& name) {
   return name.find_first_of(BKInvalidNameChars) == std::string::npos;
 }
 
-bool BKFullPath(const std::string& rel, std::string& fullPath) {
+bool BKFullPath(const std::string& dataDir, const std::string& rel, std::string& fullPath) {
   std::string native = rel;
   std::replace(native.begin(), native.end(), '\\', '/');
-  fullPath = g_paths.m_szDataDir + "/" + native;
+  fullPath = dataDir + "/" + native;
   return BKWindowsPathLength(fullPath) <= BK_MAX_PATH && NamesFit(rel);
 }
 
-std::string BKItemFullPath(const std::string& itemRel) {
+std::string BKItemFullPath(const std::string& dataDir, const std::string& itemRel) {
   std::string full;
-  BKFullPath(itemRel + ".url", full);
+  BKFullPath(dataDir, itemRel + ".url", full);
   struct stat st;
   if (lstat(full.c_str(), &st) == 0 || errno != ENOENT) return full;
   // Copied favourites often end in ".URL" or ".Url"; an item is one file

@@ -18,14 +18,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
+bool BKItemTitleTaken(const CBKDoc& doc, const std::string& folderRel, const std::string& newTitle,
                       const std::string& oldTitle) {
   std::string folder;
-  BKFullPath(folderRel, folder);
+  doc.FullPath(folderRel, folder);
   std::vector<BKDirEntry> entries;
   BKListDir(folder, entries);
   // The item's own file, whatever the letter case of its extension (".URL").
-  const std::string ownPath = BKItemFullPath(folderRel + "\\" + oldTitle);
+  const std::string ownPath = doc.ItemFullPath(folderRel + "\\" + oldTitle);
   const std::string own = ownPath.substr(ownPath.rfind('/') + 1);
   for (const BKDirEntry& entry : entries) {
     if (!BKHasUrlExtension(entry.m_strName) || entry.m_strName == own) continue;
@@ -38,8 +38,8 @@ bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
 bool BKRemoveReplacedItem(const CBKDoc& doc, const std::string& folderRel,
                           const std::string& oldTitle, const std::string& newTitle) {
   if (oldTitle == newTitle) return true;
-  if (SameFile(BKItemFullPath(folderRel + "\\" + oldTitle),
-               BKItemFullPath(folderRel + "\\" + newTitle))) {
+  if (SameFile(doc.ItemFullPath(folderRel + "\\" + oldTitle),
+               doc.ItemFullPath(folderRel + "\\" + newTitle))) {
     return true;
   }
   return doc.DeleteItem(folderRel + "\\" + oldTitle);
@@ -49,15 +49,15 @@ BKRenameResult BKRenameItem(const CBKDoc& doc, const std::string& folderRel,
                             const std::string& oldTitle, const std::string& newTitle) {
   if (newTitle == oldTitle) return BKRenameResult::unchanged;
   if (newTitle.empty() || !BKIsValidName(newTitle)) return BKRenameResult::invalidName;
-  if (BKItemTitleTaken(folderRel, newTitle, oldTitle)) return BKRenameResult::taken;
+  if (BKItemTitleTaken(doc, folderRel, newTitle, oldTitle)) return BKRenameResult::taken;
   // The file moves as it is, with the lines and sections of other programs.
   std::string bytes;
   BKItem item;
-  if (!BKReadItemFile(BKItemFullPath(folderRel + "\\" + oldTitle), bytes) ||
+  if (!BKReadItemFile(doc.ItemFullPath(folderRel + "\\" + oldTitle), bytes) ||
       !BKItemFile::Parse(bytes).Read(item)) {
     return BKRenameResult::unreadable;
   }
-  if (!BKWriteItemFile(BKItemFullPath(folderRel + "\\" + newTitle), bytes))
+  if (!BKWriteItemFile(doc.ItemFullPath(folderRel + "\\" + newTitle), bytes))
     return BKRenameResult::writeFailed;
   if (!BKRemoveReplacedItem(doc, folderRel, oldTitle, newTitle)) return BKRenameResult::oldKept;
   return BKRenameResult::renamed;

@@ -24,7 +24,7 @@ BKRenameResult BKRenameItem(const CBKDoc& doc, const std::string& folderRel,
 
 // True when an item file of the folder other than oldTitle's own file carries
 // newTitle, letter case not counting (ASCII).
-bool BKItemTitleTaken(const std::string& folderRel, const std::string& newTitle,
+bool BKItemTitleTaken(const CBKDoc& doc, const std::string& folderRel, const std::string& newTitle,
                       const std::string& oldTitle);
 
 // Removes folderRel\oldTitle once folderRel\newTitle has been written in its

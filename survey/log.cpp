@@ -10,8 +10,6 @@
 #include "app/message.h"
 #include "store/datetime.h"
 
-BKLog g_surveyLog;
-
 namespace {
 
 const char* LevelText(int level) {

@@ -29,6 +29,3 @@ class BKLog {
   bool m_bEnabled = false;
   BKLockedFile m_file;
 };
-
-// Not "g_log": that name is GLib's logging function, which GTK and GIO call.
-extern BKLog g_surveyLog;

@@ -2,10 +2,7 @@
 
 #include <set>
 
-#include "app/app_state.h"
 #include "app/message.h"
-#include "app/paths.h"
-#include "app/settings.h"
 #include "store/datetime.h"
 #include "store/doc.h"
 #include "store/file_update.h"
@@ -46,7 +43,7 @@ class BKSurveyLoop {
     if (written && m_bUpdated) {
       m_result.m_vecUpdated.push_back({folder, listed.m_strTitle, outcome.m_stTime});
     }
-    if (outcome.m_bFailed) m_probeFailed.insert(BKItemFullPath(itemRel));
+    if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
   }
 
@@ -126,13 +123,14 @@ class BKSurveyLoop {
 
 }  // namespace
 
-BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
-                           BKProgress& progress, BKCredentialsPrompt* prompt) {
+BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
+                           const std::vector<std::string>& folders, BKProgress& progress,
+                           BKCredentialsPrompt* prompt) {
   BKSurveyResult result;
   // A page that changes after its item was probed must count as new next time.
   const BKDateTime started = BKNow();
-  CBKProbe probe(progress, g_surveyLog, prompt);
-  if (!probe.OpenSurveySession(g_paths.m_szLogPath)) {
+  CBKProbe probe(progress, context.m_log, prompt);
+  if (!probe.OpenSurveySession(context.m_strLogPath)) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
     probe.CloseSurveySession();
     result.m_end = BKSurveyEnd::sessionFailed;
@@ -142,7 +140,8 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
   // Without a readable earlier survey time every new time counts as updated.
   BKDateTime lastSearchTime;
   const BKDateTime* lastSearch = nullptr;
-  if (!g_paths.m_strLastSearch.empty() && ParseStoredTime(g_paths.m_strLastSearch, lastSearchTime)) {
+  if (!context.m_strLastSearch.empty() &&
+      ParseStoredTime(context.m_strLastSearch, lastSearchTime)) {
     lastSearch = &lastSearchTime;
   }
 
@@ -182,11 +181,9 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
   }
   progress.SetProgress(100);
 
-  g_appState.m_bSearchedSinceStart = 1;
+  result.m_bSearchedSinceStart = true;
   std::string text;
-  if (FormatStoredTime(started, text)) {
-    BKWriteProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
-  }
+  if (FormatStoredTime(started, text) && context.m_writeLastSearch) context.m_writeLastSearch(text);
   probe.CloseSurveySession();
   return result;
 }

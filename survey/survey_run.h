@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/datetime.h"
+#include "survey/survey_context.h"
 
 class CBKDoc;
 class BKProgress;
@@ -32,14 +33,18 @@ struct BKSurveyResult {
   int m_nErrors = 0;         // items whose probe failed or that could not be written
   int m_nWriteFailures = 0;  // items that could not be written (also in m_nErrors)
   std::vector<BKSurveyUpdate> m_vecUpdated;  // the m_nUpdated items, in survey order
+  // Ended normally or by cancel: the window's item pictures now compare with
+  // LastSearch (it keeps its own flag from this).
+  bool m_bSearchedSinceStart = false;
 };
 
 // Runs the loop; messages of the run go through the message seam. Each probed
 // item is re-read under its lock just before its write and only its time and
 // status change: an item deleted meanwhile stays deleted, one that is no longer
 // a target (or now has another URL) is left alone, other edits are kept. Ended
-// normally or by cancel: g_appState.m_bSearchedSinceStart = 1 and LastSearch
-// written as the time the run started (Japan time). The caller refreshes its
-// views.
-BKSurveyResult BKRunSurvey(CBKDoc& doc, const std::vector<std::string>& folders,
-                           BKProgress& progress, BKCredentialsPrompt* prompt);
+// normally or by cancel: m_bSearchedSinceStart set and LastSearch written
+// through the context as the time the run started (Japan time); the context's
+// own LastSearch stays the start-up value. The caller refreshes its views.
+BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
+                           const std::vector<std::string>& folders, BKProgress& progress,
+                           BKCredentialsPrompt* prompt);

@@ -4,13 +4,12 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
-#include "app/app_state.h"
+#include "app/globals.h"
 #include "app/gui/command_ids.h"
 #include "app/gui/icons.h"
 #include "app/gui/launch.h"
 #include "app/gui/menus.h"
 #include "app/message.h"
-#include "app/paths.h"
 #include "store/datetime.h"
 #include "store/item_image.h"
 #include "views/tree_view.h"

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include "app/globals.h"
 #include "app/gui/command_ids.h"
 #include "app/gui/icons.h"
 #include "app/gui/menus.h"
@@ -56,10 +57,11 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 }  // namespace
 
-CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc)
+CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE),
-      m_doc(doc) {
+      m_doc(doc),
+      m_survey(survey) {
   m_doc.AddView(this);
 }
 
@@ -247,8 +249,9 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
     CProgressDlg dlg(progress, wxGetTopLevelParent(this));
     dlg.Show();
     CCredentialsPrompt prompt;
-    result = BKRunSurvey(m_doc, folders, progress, &prompt);
+    result = BKRunSurvey(m_doc, m_survey, folders, progress, &prompt);
   }
+  if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
   if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
     return false;
   std::string path;
@@ -257,7 +260,7 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
   return true;
 }
 
-void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(); }
+void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(m_survey.m_strLogPath); }
 
 void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) { event.Enable(true); }
 

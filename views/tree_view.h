@@ -10,11 +10,14 @@
 
 #include "store/doc.h"
 
+struct BKSurveyContext;
+
 class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
  public:
   enum BKNodeKind { BK_NODE_ROOT, BK_NODE_FOLDER };
 
-  CFriendTreeView(wxWindow* parent, CBKDoc& doc);
+  // survey: what the survey commands run with (owned by the frame, outlives the view).
+  CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey);
   ~CFriendTreeView() override;
 
   // Image list, then the tree filled from disk.
@@ -74,6 +77,7 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   wxTreeItemId NodeAt(const wxPoint& point) const;
 
   CBKDoc& m_doc;
+  const BKSurveyContext& m_survey;
   bool m_bInIdle = false;
   // Drag state: the dragged node (set while a drag is under way) and the last
   // node passed over (none at the start).

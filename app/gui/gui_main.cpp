@@ -1,6 +1,5 @@
 #include "app/gui/gui_main.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,34 +7,11 @@
 
 #include "app/gui/bkapp.h"
 
-namespace {
-// The terminal front end reads --home only for its commands; the window reads
-// it here and keeps it from the toolkit's own option parsing.
-std::string TakeHome(std::vector<char*>& args) {
-  std::string home;
-  if (const char* env = std::getenv("VELDRIN_HOME")) home = env;
-  for (size_t i = 1; i < args.size();) {
-    std::string a = args[i];
-    if (a == "--home" && i + 1 < args.size()) {
-      home = args[i + 1];
-      args.erase(args.begin() + i, args.begin() + i + 2);
-    } else if (a.rfind("--home=", 0) == 0) {
-      home = a.substr(7);
-      args.erase(args.begin() + i);
-    } else {
-      ++i;
-    }
-  }
-  return home;
-}
-
-}  // namespace
-
-int BKRunGui(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string home = TakeHome(args);
-  args.push_back(nullptr);
-  int n = static_cast<int>(args.size()) - 1;
+int BKRunGui(int argc, char** argv, const std::string& home) {
+  // The command line held nothing but --home (read by the terminal front end),
+  // so the toolkit gets the program's name only.
+  std::vector<char*> args{argc > 0 ? argv[0] : nullptr, nullptr};
+  int n = argc > 0 ? 1 : 0;
 
   wxApp::SetInstance(new CBKApp(home));
   int status = wxEntry(n, args.data());

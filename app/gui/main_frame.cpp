@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
+#include "app/globals.h"
 #include "app/gui/command_ids.h"
 #include "app/gui/icons.h"
 #include "app/gui/menus.h"
@@ -29,7 +30,10 @@ namespace {
 constexpr int kTreePaneWidth = 200;
 }  // namespace
 
-CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, L"Veldrin") {
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
+      m_doc(g_paths.m_szDataDir),
+      m_surveyContext(BKMakeSurveyContext(m_surveyLog, g_paths)) {
   // A new window of the usual size for the screen; nothing is remembered between runs.
   wxRect area = wxDisplay(0u).GetClientArea();
   SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
@@ -50,7 +54,7 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, L"Veldrin") {
                                        wxSP_3D | wxSP_LIVE_UPDATE);
   // A pane dragged to nothing would unsplit the window for good.
   m_wndSplitter->SetMinimumPaneSize(16);
-  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc);
+  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc, m_surveyContext);
   auto* list = new CFriendListView(m_wndSplitter, m_doc);
   m_wndSplitter->SplitVertically(tree, list, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);

@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 
 #include "store/doc.h"
+#include "survey/log.h"
+#include "survey/survey_run.h"
 
 class wxSplitterWindow;
 class CBKStatusBar;
@@ -17,6 +19,7 @@ class CFriendListView;
 
 class CMainFrame : public wxFrame {
  public:
+  // The collection and the survey's context come from the paths built at start-up.
   CMainFrame();
   ~CMainFrame() override;
 
@@ -50,6 +53,8 @@ class CMainFrame : public wxFrame {
   void OnShow(wxShowEvent& event);
 
   CBKDoc m_doc;
+  BKLog m_surveyLog;
+  BKSurveyContext m_surveyContext;
   CBKStatusBar* m_wndStatusBar = nullptr;
   wxSplitterWindow* m_wndSplitter = nullptr;
   wxWindow* m_pLastActivePane = nullptr;

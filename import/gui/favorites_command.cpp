@@ -22,7 +22,7 @@ void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
   const std::string destinationRel = GetFolderPath(destination);
   // A destination beyond the path limit counts as a failed copy.
   std::string destinationFull;
-  if (!BKFullPath(destinationRel, destinationFull) ||
+  if (!m_doc.FullPath(destinationRel, destinationFull) ||
       !BKFavoritesCopy::CopyFolder(source, destinationFull))
     BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
   // Whatever was copied shows, also after a failure half-way.

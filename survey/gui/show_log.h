@@ -1,6 +1,8 @@
 #pragma once
 // Opens the survey log in the desktop's text editor.
 
-// Hands g_paths.m_szLogPath to the file launcher; when nothing can be
-// started, says so and asks the user to open it by hand.
-void ShowLog();
+#include <string>
+
+// Hands logPath to the file launcher; when nothing can be started, says so
+// and asks the user to open it by hand.
+void ShowLog(const std::string& logPath);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/paths.h"
+#include "app/globals.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 

@@ -23,7 +23,7 @@ class CliTest : public ::testing::Test {
     return Veldrin(m_home, args);
   }
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(CliTest, VersionHelpAndUsageErrors) {

@@ -72,7 +72,7 @@ class SurveyCliTest : public ::testing::Test {
 
   BKTempHome m_home;
   Server m_server;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {

@@ -228,8 +228,8 @@ TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) 
   // but no link inside T does.
   const std::string dest = "ネットスケープのブックマーク";
   std::string deep = "d", full;
-  while (BKFullPath("BookMark\\" + deep + "\\" + dest + "\\T\\Y.url", full)) deep += "d";
-  ASSERT_TRUE(BKFullPath("BookMark\\" + deep + "\\" + dest + "\\T", full));
+  while (m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T\\Y.url", full)) deep += "d";
+  ASSERT_TRUE(m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T", full));
   m_home.WriteFile("bookmarks.html",
                    "<H1>T</H1>\n<DL><p>\n"
                    "<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/globals.h"
 #include "app/gui/command_ids.h"
 #include "app/gui/main_frame.h"
 #include "app/message.h"
@@ -132,7 +132,7 @@ class BKMainWindowFixture : public ::testing::Test {
 
   BKTempHome m_home;
   BKMessageRecorder m_messages;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
   CMainFrame* m_pFrame = nullptr;
 
  private:

@@ -12,7 +12,6 @@
 #include "app/gui/icons.h"
 #include "app/gui/launch.h"
 #include "app/message.h"
-#include "app/paths.h"
 #include "gui/gui_test_support.h"
 #include "survey/gui/credentials_dlg.h"
 #include "support/scoped_env.h"
@@ -59,41 +58,37 @@ TEST(AboutDlg, ShowsTheAddressAndMailsToIt) {
 }
 
 TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
-  BKPaths saved = g_paths;
-  g_paths.m_szLogPath = "/tmp/veldrin test/Data/Log.txt";  // a blank stays part of the one argument
+  // A blank stays part of the one argument.
+  const std::string logPath = "/tmp/veldrin test/Data/Log.txt";
   {
     BKMessageRecorder messages;
     LaunchRecorder editor(BKFileLauncher(), true);
-    ShowLog();
-    EXPECT_EQ(editor.m_targets, std::vector<std::string>{g_paths.m_szLogPath});
+    ShowLog(logPath);
+    EXPECT_EQ(editor.m_targets, std::vector<std::string>{logPath});
     EXPECT_TRUE(messages.Entries().empty());
   }
   {
     BKMessageRecorder messages;
     LaunchRecorder editor(BKFileLauncher(), false);
-    ShowLog();
+    ShowLog(logPath);
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].text,
               "/tmp/veldrin test/Data/Log.txtの表示に失敗しました。手動で表示させてください");
     EXPECT_EQ(messages.Entries()[0].icon, BKIcon::exclamation);
   }
-  g_paths = saved;
 }
 
 // The real launcher with no xdg-open on the PATH: nothing starts and ShowLog says so.
 TEST(ShowLog, RealLauncherWithoutViewerReportsFailure) {
   std::string empty = (std::filesystem::temp_directory_path() / "veldrin-no-bin").string();
   std::filesystem::create_directories(empty);
-  BKPaths savedPaths = g_paths;
-  g_paths.m_szLogPath = "/nonexistent/Log.txt";
   {
     BKScopedEnv path("PATH", empty);
     BKMessageRecorder messages;
-    ShowLog();
+    ShowLog("/nonexistent/Log.txt");
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});
   }
-  g_paths = savedPaths;
   std::filesystem::remove(empty);
 }
 

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
-#include "app/paths.h"
+#include "app/globals.h"
 #include "app/settings.h"
 #include "gui/main_window_fixture.h"
 #include "support/http_server.h"

@@ -37,8 +37,9 @@ std::string Repeat(const std::string& text, int times) {
 }
 
 // The longest prefix the store takes, and not one character more.
-void ExpectLongestFit(const std::string& folderRel, const std::string& name,
-                      const std::string& suffix, const std::string& fitted) {
+void ExpectLongestFit(const std::string& dataDir, const std::string& folderRel,
+                      const std::string& name, const std::string& suffix,
+                      const std::string& fitted) {
   ASSERT_GE(fitted.size(), suffix.size());
   const std::string stem = fitted.substr(0, fitted.size() - suffix.size());
   EXPECT_EQ(fitted.substr(stem.size()), suffix);
@@ -47,15 +48,17 @@ void ExpectLongestFit(const std::string& folderRel, const std::string& name,
   EXPECT_TRUE(BKIsValidUTF8(stem));
   std::string full;
   EXPECT_LE((fitted + ".url").size(), 255u);
-  EXPECT_TRUE(BKFullPath(folderRel + "\\" + fitted + ".url", full));
+  EXPECT_TRUE(BKFullPath(dataDir, folderRel + "\\" + fitted + ".url", full));
   if (stem.size() < name.size()) {
     const std::string longer = BKTruncateUTF8(name, stem.size() + 4) + suffix + ".url";
-    EXPECT_FALSE(longer.size() <= 255 && BKFullPath(folderRel + "\\" + longer, full)) << longer;
+    EXPECT_FALSE(longer.size() <= 255 && BKFullPath(dataDir, folderRel + "\\" + longer, full))
+        << longer;
   }
 }
 
 TEST(BookmarkName, LongNamesAreShortenedToWhatFits) {
   BKTempHome home;
+  const std::string data = home.DataDir();
   const std::string folder = "BookMark\\Dest";
   struct Row {
     const char* what;
@@ -70,28 +73,29 @@ TEST(BookmarkName, LongNamesAreShortenedToWhatFits) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::string fitted;
-    ASSERT_TRUE(BKFitItemName(folder, row.name, row.suffix, fitted));
-    ExpectLongestFit(folder, row.name, row.suffix, fitted);
+    ASSERT_TRUE(BKFitItemName(data, folder, row.name, row.suffix, fitted));
+    ExpectLongestFit(data, folder, row.name, row.suffix, fitted);
   }
 
   // A short name is kept whole; an empty one stays empty.
   std::string fitted;
-  ASSERT_TRUE(BKFitItemName(folder, "short", "", fitted));
+  ASSERT_TRUE(BKFitItemName(data, folder, "short", "", fitted));
   EXPECT_EQ(fitted, "short");
-  ASSERT_TRUE(BKFitItemName(folder, "", " (2)", fitted));
+  ASSERT_TRUE(BKFitItemName(data, folder, "", " (2)", fitted));
   EXPECT_EQ(fitted, " (2)");
 
   // A folder is shortened so that items still fit inside it.
-  ASSERT_TRUE(BKFitFolderName(folder, std::string(400, 'f'), fitted));
+  ASSERT_TRUE(BKFitFolderName(data, folder, std::string(400, 'f'), fitted));
   std::string full;
-  EXPECT_TRUE(BKFullPath(folder + "\\" + fitted + "\\" + std::string(20, 'i') + ".url", full));
+  EXPECT_TRUE(
+      BKFullPath(data, folder + "\\" + fitted + "\\" + std::string(20, 'i') + ".url", full));
   EXPECT_GT(fitted.size(), 100u);
 
   // Below a folder that leaves no room, nothing fits: not even one character.
   std::string deep = folder;
-  while (BKFullPath(deep + "\\x", full)) deep += "x";
-  EXPECT_FALSE(BKFitItemName(deep, "title", "", fitted));
-  EXPECT_FALSE(BKFitFolderName(deep, "title", fitted));
+  while (BKFullPath(data, deep + "\\x", full)) deep += "x";
+  EXPECT_FALSE(BKFitItemName(data, deep, "title", "", fitted));
+  EXPECT_FALSE(BKFitFolderName(data, deep, "title", fitted));
 }
 
 }  // namespace

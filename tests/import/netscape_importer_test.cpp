@@ -64,7 +64,7 @@ class NetscapeImport : public ::testing::Test {
   std::set<std::string> Result() const { return Tree(m_home.BookMark() + "/Dest"); }
 
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST(BookmarkLine, ClassifiesRealLines) {
@@ -518,7 +518,7 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
     const std::string rel = fs::relative(e.path(), m_home.BookMark()).string();
     std::string storeRel = "BookMark\\" + rel, full;
     std::replace(storeRel.begin(), storeRel.end(), '/', '\\');
-    EXPECT_TRUE(BKFullPath(storeRel, full)) << rel;
+    EXPECT_TRUE(m_doc.FullPath(storeRel, full)) << rel;
     std::string shape = rel;
     for (const std::string& title : {ascii, japanese}) {
       const size_t step = title[0] & 0x80 ? 3 : 1;  // one character
@@ -541,7 +541,7 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
 
   // Where not even one character fits, the link is told and counted.
   std::string deep = "BookMark\\d";
-  for (std::string full; BKFullPath(deep + "\\t.url", full);) deep += "d";
+  for (std::string full; m_doc.FullPath(deep + "\\t.url", full);) deep += "d";
   ASSERT_TRUE(m_doc.CreateFolder(deep, false));
   m_home.WriteFile("long.html", "<A HREF=\"http://1/\">title</A>\n");
   BKNetscapeImporter importer(deep, m_doc);

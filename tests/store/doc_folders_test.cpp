@@ -27,7 +27,7 @@ class DocFoldersTest : public ::testing::Test {
  protected:
   std::string BM(const std::string& rel) const { return m_home.BookMark() + "/" + rel; }
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(DocFoldersTest, EnumerationIsDepthFirstAndSortedByName) {
@@ -123,14 +123,14 @@ TEST_F(DocFoldersTest, MoveNeverReplacesAndReportsByCause) {
 }
 
 TEST_F(DocFoldersTest, PathCheckAndCreationKeepTheLengthLimit) {
-  const size_t prefix = g_paths.m_szDataDir.size() + 1 + std::string("BookMark\\").size();
+  const size_t prefix = m_home.DataDir().size() + 1 + std::string("BookMark\\").size();
   ASSERT_LT(prefix + 10, BK_MAX_PATH);
   const std::string exact = "BookMark\\" + std::string(BK_MAX_PATH - prefix, 'n');
   const std::string over = exact + "n";
   std::string full;
-  EXPECT_TRUE(BKFullPath(exact, full));
+  EXPECT_TRUE(m_doc.FullPath(exact, full));
   EXPECT_EQ(full.size(), BK_MAX_PATH);
-  EXPECT_FALSE(BKFullPath(over, full));
+  EXPECT_FALSE(m_doc.FullPath(over, full));
   EXPECT_EQ(full.size(), BK_MAX_PATH + 1);
 
   BKMessageRecorder recorder;
@@ -161,7 +161,7 @@ TEST_F(DocFoldersTest, AnExistingFolderBeyondTheLengthLimitIsStillRead) {
   m_home.WriteFile("Data/BookMark/" + name + "/" + name + "/deep/x.url", "[InternetShortcut]\r\n");
   m_home.MakeDir("Data/BookMark/" + name + "/" + name + "/deep/below");
   std::string full;
-  ASSERT_FALSE(BKFullPath(rel, full));
+  ASSERT_FALSE(m_doc.FullPath(rel, full));
 
   Strings folders;
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
@@ -282,7 +282,7 @@ class RecordingView : public BKDocObserver {
 };
 
 TEST(DocViews, UpdateReachesEveryViewButTheSender) {
-  CBKDoc doc;
+  CBKDoc doc{"/nonexistent/Data"};  // no disk access here
   RecordingView tree, list, other;
   doc.AddView(&tree);
   doc.AddView(&list);

@@ -24,7 +24,7 @@ std::string ItemText(const std::string& url) {
 class DocItemsTest : public ::testing::Test {
  protected:
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(DocItemsTest, ListingReadsOnlyItemFilesInNameOrder) {

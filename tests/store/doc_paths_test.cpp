@@ -23,9 +23,10 @@ std::string Repeat(const std::string& piece, size_t n) {
 
 // A rel whose full path takes exactly `target` CP932 bytes: names of 40 pieces
 // of `width` CP932 bytes each, then one ASCII name that makes up the rest.
-std::string RelOfCP932Length(const std::string& piece, size_t width, size_t target) {
+std::string RelOfCP932Length(const std::string& dataDir, const std::string& piece, size_t width,
+                             size_t target) {
   std::string rel = "BookMark";
-  size_t len = g_paths.m_szDataDir.size() + 1 + rel.size();  // ASCII only so far
+  size_t len = dataDir.size() + 1 + rel.size();  // ASCII only so far
   while (len + 1 + 40 * width + 2 <= target) {
     rel += "\\" + Repeat(piece, 40);
     len += 1 + 40 * width;
@@ -37,7 +38,7 @@ class DocPathsTest : public ::testing::Test {
  protected:
   std::string BM(const std::string& rel) const { return m_home.BookMark() + "/" + rel; }
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(DocPathsTest, PathLimitCountsCP932BytesAsWindowsDid) {
@@ -56,25 +57,25 @@ TEST_F(DocPathsTest, PathLimitCountsCP932BytesAsWindowsDid) {
       ASSERT_TRUE(BKEncodeCP932(c.piece, encoded));
       EXPECT_EQ(encoded.size(), c.width);
     }
-    const std::string rel = RelOfCP932Length(c.piece, c.width, BK_MAX_PATH);
+    const std::string rel = RelOfCP932Length(m_home.DataDir(), c.piece, c.width, BK_MAX_PATH);
     std::string full;
-    EXPECT_TRUE(BKFullPath(rel, full));
-    EXPECT_FALSE(BKFullPath(rel + "n", full));
+    EXPECT_TRUE(m_doc.FullPath(rel, full));
+    EXPECT_FALSE(m_doc.FullPath(rel + "n", full));
   }
   // What fitted on Windows takes far more than 260 bytes here.
   std::string full;
-  EXPECT_TRUE(BKFullPath(RelOfCP932Length("表", 2, BK_MAX_PATH), full));
+  EXPECT_TRUE(m_doc.FullPath(RelOfCP932Length(m_home.DataDir(), "表", 2, BK_MAX_PATH), full));
   EXPECT_GT(full.size(), BK_MAX_PATH + 40);
 }
 
 TEST_F(DocPathsTest, EachNameKeepsToTheLinuxLimitOf255Bytes) {
   // 85 × "表" is 255 bytes in UTF-8 but only 170 in CP932: the path limit alone would pass 256.
   const std::string name255 = Repeat("表", 85);
-  ASSERT_LT(g_paths.m_szDataDir.size() + 10 + 172, BK_MAX_PATH);
+  ASSERT_LT(m_home.DataDir().size() + 10 + 172, BK_MAX_PATH);
   std::string full;
-  EXPECT_TRUE(BKFullPath("BookMark\\" + name255, full));
-  EXPECT_FALSE(BKFullPath("BookMark\\" + name255 + "n", full));
-  EXPECT_FALSE(BKFullPath("BookMark\\" + name255 + "n\\a", full));  // any component
+  EXPECT_TRUE(m_doc.FullPath("BookMark\\" + name255, full));
+  EXPECT_FALSE(m_doc.FullPath("BookMark\\" + name255 + "n", full));
+  EXPECT_FALSE(m_doc.FullPath("BookMark\\" + name255 + "n\\a", full));  // any component
 
   BKMessageRecorder recorder;
   EXPECT_FALSE(m_doc.CheckFolderPath("BookMark\\" + name255 + "n"));
@@ -100,7 +101,7 @@ TEST_F(DocPathsTest, AnItemIsItsFileWhateverTheCaseOfItsExtension) {
       {"new", "new.url"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BKItemFullPath(std::string("BookMark\\") + c.title), BM(c.file)) << c.title;
+    EXPECT_EQ(m_doc.ItemFullPath(std::string("BookMark\\") + c.title), BM(c.file)) << c.title;
   }
 
   // Read, rewrite and delete reach the one file; no second "b.url" appears.

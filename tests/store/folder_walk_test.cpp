@@ -22,7 +22,7 @@ class FolderWalkTest : public ::testing::Test {
  protected:
   std::string BM(const std::string& rel) const { return m_home.BookMark() + "/" + rel; }
   BKTempHome m_home;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(FolderWalkTest, ListingTellsFilesFromDirectoriesAndOtherKinds) {

@@ -42,7 +42,7 @@ class ItemRenameTest : public ::testing::Test {
 
   BKTempHome m_home;
   BKMessageRecorder m_messages;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
 };
 
 TEST_F(ItemRenameTest, MovesTheWholeItemToTheNewTitle) {

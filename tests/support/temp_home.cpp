@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/paths.h"
+#include "app/globals.h"
 #include "support/scoped_env.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #pragma once
 // A temporary program directory for one test: Data/BookMark created, g_paths
-// pointed at it, XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
+// pointed at it (for the settings file and the front ends), XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
 
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@ class BKTempHome {
   BKTempHome& operator=(const BKTempHome&) = delete;
 
   const std::string& Dir() const { return m_strDir; }  // program directory, no trailing '/'
+  std::string DataDir() const { return m_strDir + "/Data"; }  // what a CBKDoc is made with
   std::string BookMark() const { return m_strDir + "/Data/BookMark"; }
   // Writes bytes to Dir()/relative (parent folders created).
   void WriteFile(const std::string& relative, const std::string& bytes) const;

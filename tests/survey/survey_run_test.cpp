@@ -10,9 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app_state.h"
+#include "app/globals.h"
 #include "app/message.h"
-#include "app/paths.h"
 #include "app/settings.h"
 #include "store/doc.h"
 #include "store/text_file.h"
@@ -21,6 +20,7 @@
 #include "support/recording_progress.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "survey/log.h"
 #include "survey/probe.h"
 
 namespace {
@@ -46,7 +46,6 @@ class SurveyRunTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
     m_server.SetHandler(Answer);
-    g_appState.m_bSearchedSinceStart = 0;
   }
 
   // Writes an item and dates its file back, so that a rewrite shows.
@@ -89,12 +88,14 @@ class SurveyRunTest : public ::testing::Test {
   BKTempHome m_home;
   BKMessageRecorder m_messages;
   Server m_server;
-  CBKDoc m_doc;
+  CBKDoc m_doc{m_home.DataDir()};
+  BKLog m_log;
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
   BKRecordingProgress m_progress;
 };
 
 TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
-  g_paths.m_strLastSearch = "1990/01/01 00:00:00";
+  m_context.m_strLastSearch = "1990/01/01 00:00:00";
   AddItem("BookMark", "fine", "/ok", true, "要求エラー");
   AddItem("BookMark", "skipped", "/ok", false);
   AddItem("BookMark\\Sub", "gone", "/gone", true, "", BKTime(1999, 1, 2, 3, 4, 5));
@@ -102,7 +103,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
   BKDateTime before = BKNow();
 
-  BKSurveyResult result = BKRunSurvey(m_doc, folders, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, folders, m_progress, nullptr);
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
   EXPECT_EQ(result.m_nSurveyed, 2);
@@ -120,7 +121,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
 
   // 3 items in the tree: 50, 75, 100 after each, then the closing 100.
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{50, 75, 100, 100}));
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_TRUE(result.m_bSearchedSinceStart);
   BKDateTime recorded;
   ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded));
   EXPECT_TRUE(IsAtOrAfter(recorded, before));
@@ -129,7 +130,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
 }
 
 TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
-  g_paths.m_strLastSearch = "2000/01/01 00:00:00";
+  m_context.m_strLastSearch = "2000/01/01 00:00:00";
   AddItem("BookMark", "1", "/ok");
   AddItem("BookMark", "2", "/nodate", true, "old error", BKTime(2001, 2, 3, 4, 5, 6));
   AddItem("BookMark", "3", "/new");
@@ -137,7 +138,7 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   AddItem("BookMark", "5", "/ok");
   m_progress.m_strCancelAtPrefix = m_server.Url("/new");  // the cancel arrives during item 3
 
-  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
   EXPECT_EQ(result.m_nSurveyed, 3);
@@ -153,7 +154,7 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   EXPECT_TRUE(Untouched("BookMark", "5"));
   EXPECT_EQ(Probes("/ok"), 1);
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 66, 100}));
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_TRUE(result.m_bSearchedSinceStart);
   EXPECT_FALSE(LastSearch().empty());
 }
 
@@ -161,15 +162,15 @@ TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
   AddItem("BookMark", "first", "/ok");
   AddItem("BookMark\\Later", "never", "/ok");
 
-  BKSurveyResult result =
-      BKRunSurvey(m_doc, {"BookMark", "BookMark\\Missing", "BookMark\\Later"}, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(
+      m_doc, m_context, {"BookMark", "BookMark\\Missing", "BookMark\\Later"}, m_progress, nullptr);
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::folderFailed);
   EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"ｱｲﾃﾑ取得中にｴﾗｰが発生しました"});
   EXPECT_EQ(m_messages.Entries()[0].icon, BKIcon::exclamation);
   EXPECT_FALSE(Untouched("BookMark", "first"));
   EXPECT_TRUE(Untouched("BookMark\\Later", "never"));
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 0);
+  EXPECT_FALSE(result.m_bSearchedSinceStart);
   EXPECT_EQ(LastSearch(), "");
 }
 
@@ -186,7 +187,7 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
     return Answer(request);
   });
 
-  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
   holder.Close();
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
@@ -206,7 +207,7 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
 // The run re-reads each item just before writing it: what another program did
 // to the item while its server was being asked is kept.
 TEST_F(SurveyRunTest, ChangesOnDiskDuringTheRunAreKept) {
-  g_paths.m_strLastSearch = "1990/01/01 00:00:00";
+  m_context.m_strLastSearch = "1990/01/01 00:00:00";
   const BKDateTime before = BKTime(1999, 1, 2, 3, 4, 5);
   for (const char* title : {"edited", "deleted", "renamed", "unmarked", "moved"}) {
     AddItem("BookMark", title, std::string("/ok/") + title, true, "", before);
@@ -234,7 +235,7 @@ TEST_F(SurveyRunTest, ChangesOnDiskDuringTheRunAreKept) {
     return Answer(request);
   });
 
-  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
   EXPECT_EQ(result.m_nSurveyed, 5);
@@ -270,7 +271,7 @@ TEST_F(SurveyRunTest, LastSearchIsTheStartInJapanTime) {
     tzset();
     const time_t start = time(nullptr);
 
-    BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+    BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
     BKDateTime recorded;
     ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded)) << zone;
@@ -286,7 +287,7 @@ TEST_F(SurveyRunTest, LastSearchIsTheStartInJapanTime) {
 // A Last-Modified the stored form cannot hold leaves the known date; the
 // answer still counts as a good one.
 TEST_F(SurveyRunTest, DateBefore1970KeepsTheStoredDate) {
-  g_paths.m_strLastSearch = "1990/01/01 00:00:00";
+  m_context.m_strLastSearch = "1990/01/01 00:00:00";
   const BKDateTime known = BKTime(1999, 1, 2, 3, 4, 5);
   AddItem("BookMark", "1960", "/1960", true, "old error", known);
   AddItem("BookMark", "1800", "/1800", true, "", known);
@@ -297,7 +298,7 @@ TEST_F(SurveyRunTest, DateBefore1970KeepsTheStoredDate) {
                            : "Last-Modified: Wed, 01 Jan 1800 00:00:00 GMT"})};
   });
 
-  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, nullptr);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
   EXPECT_EQ(result.m_nErrors, 0);
   EXPECT_EQ(result.m_nUpdated, 0);
@@ -333,7 +334,7 @@ TEST_F(SurveyRunTest, UserInfoOfTheUrlIsNeverShown) {
   m_server.Queue(Server::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
   BKRecordingPrompt prompt;
 
-  BKSurveyResult result = BKRunSurvey(m_doc, {"BookMark"}, m_progress, &prompt);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, &prompt);
 
   EXPECT_EQ(result.m_nErrors, 0);
   EXPECT_EQ(prompt.m_vecUrls, std::vector<std::string>{shown});

@@ -1,0 +1,21 @@
+#pragma once
+// What a survey run needs from the front end that starts it: the log, the
+// previous survey time and where the new one goes. Made once at start-up.
+
+#include <functional>
+#include <string>
+
+class BKLog;
+struct BKPaths;
+
+struct BKSurveyContext {
+  BKLog& m_log;                 // written by the run, recreated each time
+  std::string m_strLogPath;     // Data/Log.txt
+  std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
+  // Stores the new LastSearch text; false when it could not be written.
+  std::function<bool(const std::string&)> m_writeLastSearch;
+};
+
+// The context of a program whose paths were built and LastSearch loaded: the
+// log at paths' log path, LastSearch written to the settings file.
+BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths);
