@@ -84,3 +84,23 @@ BKItemsResult BKDeleteItems(const CBKDoc& doc, const BKItemSelection& selection)
     doc.DeleteItem(selection.m_strFolder + "\\" + title);
   return BKItemsResult::done;
 }
+
+BKNewItemResult BKCreateItem(const CBKDoc& doc, const std::string& folderRel, const BKItem& item,
+                             const std::string& sameTitle) {
+  if (!BKIsValidName(item.m_strTitle)) {
+    BKMessageBox(std::string(BKInvalidNameChars) + "はアイテム名に使用できません");
+    return BKNewItemResult::invalidName;
+  }
+  if (!sameTitle.empty() &&
+      BKMessageBox("同名のアイテムが存在します。上書きしますか？", BKIcon::information,
+                   BKButtons::okCancel) != BKAnswer::ok) {
+    return BKNewItemResult::declined;
+  }
+  if (!doc.WriteItem(folderRel + "\\" + item.m_strTitle, item)) {
+    BKMessageBox("ｱｲﾃﾑを作成できませんでした");
+    return BKNewItemResult::writeFailed;
+  }
+  // Titles differing in case are two file names, so the write left the old file.
+  if (!sameTitle.empty()) BKRemoveReplacedItem(doc, folderRel, sameTitle, item.m_strTitle);
+  return BKNewItemResult::created;
+}

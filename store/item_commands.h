@@ -1,6 +1,6 @@
 #pragma once
 // The list's item commands on the selected items of the current folder: mark
-// or unmark survey targets, edit the properties, delete. Each reads the files
+// or unmark survey targets, edit the properties, delete; and a new item. Each reads the files
 // again through the store and says what went wrong itself (BKMessageBox); the
 // list only brings its rows up to date.
 
@@ -53,3 +53,16 @@ BKItemsResult BKApplyItemEdits(const CBKDoc& doc, BKItemSelection& selection, co
 
 // Deletes the selected items' files; one that could not be deleted was told.
 BKItemsResult BKDeleteItems(const CBKDoc& doc, const BKItemSelection& selection);
+
+enum class BKNewItemResult {
+  created,      // written (and the item it replaces removed)
+  invalidName,  // the title holds a character of BKInvalidNameChars (message shown)
+  declined,     // the user kept the item of the same title: nothing written
+  writeFailed,  // could not be written (messages shown); an item it would replace stays
+};
+
+// Writes a new item into folderRel. sameTitle is the title of a listed item
+// that the new one would take the place of (letter case not counting), empty
+// when none: the user is asked first, and its file goes after the write.
+BKNewItemResult BKCreateItem(const CBKDoc& doc, const std::string& folderRel, const BKItem& item,
+                             const std::string& sameTitle);

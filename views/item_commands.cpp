@@ -6,7 +6,6 @@
 
 #include "app/message.h"
 #include "store/item_commands.h"
-#include "store/item_rename.h"
 #include "views/item_prop_dlg.h"
 #include "views/list_view.h"
 #include "views/new_item_dlg.h"
@@ -94,28 +93,17 @@ void CFriendListView::OnItemNew(wxCommandEvent&) {
   CNewItemDlg dlg(wxGetTopLevelParent(this));
   dlg.m_strTitle = "新しいアイテム";
   if (dlg.ShowModal() != wxID_OK) return;
-  if (!BKIsValidName(dlg.m_strTitle)) {
-    BKMessageBox(std::string(BKInvalidNameChars) + "はアイテム名に使用できません");
-    return;
-  }
-  std::string replaced;
-  long same = FindItem(-1, W(dlg.m_strTitle));
-  if (same != wxNOT_FOUND) {
-    if (BKMessageBox("同名のアイテムが存在します。上書きしますか？", BKIcon::information,
-                     BKButtons::okCancel) != BKAnswer::ok)
-      return;
-    replaced = GetItemText(same, COL_TITLE).utf8_string();
-    DeleteItem(same);
-  }
   BKItem item;
   item.m_strTitle = dlg.m_strTitle;
   item.m_strURL = dlg.m_strURL;
   item.m_strComment = dlg.m_strComment;
-  if (!m_doc.WriteItem(folder + "\\" + item.m_strTitle, item))
-    BKMessageBox("ｱｲﾃﾑを作成できませんでした");
-  else if (!replaced.empty())
-    // File names differ in case here, so writing did not replace the old file.
-    BKRemoveReplacedItem(m_doc, folder, replaced, item.m_strTitle);
+  const long same = FindItem(-1, W(item.m_strTitle));
+  const std::string sameTitle =
+      same == wxNOT_FOUND ? std::string() : GetItemText(same, COL_TITLE).utf8_string();
+  const BKNewItemResult result = BKCreateItem(m_doc, folder, item, sameTitle);
+  if (result == BKNewItemResult::invalidName || result == BKNewItemResult::declined) return;
+  // The row shows the new item even when it could not be written.
+  if (same != wxNOT_FOUND) DeleteItem(same);
   InsertItemRow(item, 0, GetItemCount());
 }
 

@@ -154,4 +154,42 @@ TEST_F(StoreItemCommandsTest, DeleteRemovesEveryFileItCanAndTellsOfTheRest) {
   EXPECT_EQ(m_messages.Texts(), Texts{NotFound("エラー", "gone")});
 }
 
+TEST_F(StoreItemCommandsTest, NewItemAsksBeforeTakingThePlaceOfAListedOne) {
+  const std::string question = "同名のアイテムが存在します。上書きしますか？";
+  struct Case {
+    std::string title, sameTitle;
+    BKAnswer answer;
+    BKNewItemResult result;
+    Texts texts;
+    bool aAfter;  // a.url there after the case
+  } cases[] = {
+      {"x?y", "", BKAnswer::ok, BKNewItemResult::invalidName,
+       {std::string(BKInvalidNameChars) + "はアイテム名に使用できません"}, true},
+      {"A", "a", BKAnswer::cancel, BKNewItemResult::declined, {question}, true},
+      {"A", "a", BKAnswer::ok, BKNewItemResult::created, {question}, false},
+      {"new", "", BKAnswer::ok, BKNewItemResult::created, {}, false},  // "a" went before
+  };
+  for (const Case& c : cases) {
+    m_messages.Clear();
+    m_messages.QueueAnswer(c.answer);
+    BKItem item;
+    item.m_strTitle = c.title;
+    item.m_strURL = "http://127.0.0.1/new";
+    EXPECT_EQ(BKCreateItem(m_doc, kFolder, item, c.sameTitle), c.result) << c.title;
+    EXPECT_EQ(m_messages.Texts(), c.texts) << c.title;
+    EXPECT_EQ(Exists("a"), c.aAfter) << c.title;
+    EXPECT_EQ(Exists(c.title), c.result == BKNewItemResult::created) << c.title;
+  }
+  EXPECT_EQ(Read("A").m_strURL, "http://127.0.0.1/new");
+
+  // A failed write leaves the item it would have replaced.
+  m_messages.Clear();
+  BKItem item;
+  item.m_strTitle = std::string(300, 'x');
+  EXPECT_EQ(BKCreateItem(m_doc, kFolder, item, "b"), BKNewItemResult::writeFailed);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ｱｲﾃﾑを作成できませんでした");
+  EXPECT_TRUE(Exists("b"));
+}
+
 }  // namespace
