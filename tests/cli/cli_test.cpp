@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "store/doc.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
 
@@ -25,6 +27,36 @@ class CliTest : public ::testing::Test {
   BKTempHome m_home;
   CBKDoc m_doc{m_home.DataDir()};
 };
+
+// The one command-line reader hands --home to the window; VELDRIN_HOME is left
+// to BKPaths::Build, so that each is read in one place only.
+TEST(CliMain, WithoutACommandTheWindowStartsWithTheHomeAsGiven) {
+  BKScopedEnv env("VELDRIN_HOME", "/from/env");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool wanted;
+    std::string home;
+  } cases[] = {
+      {{}, 0, true, ""},
+      {{"--home", "/a b"}, 0, true, "/a b"},
+      {{"--home=/c"}, 0, true, "/c"},
+      {{"--home"}, 2, false, ""},
+      {{"--home", "/d", "folders", "extra"}, 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"veldrin"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    BKGuiStart gui;
+    gui.m_strHome = "stale";
+    EXPECT_EQ(BKCliMain(static_cast<int>(words.size()), argv.data(), &gui), c.status);
+    EXPECT_EQ(gui.m_bWanted, c.wanted);
+    EXPECT_EQ(gui.m_strHome, c.home);
+  }
+}
 
 TEST_F(CliTest, VersionHelpAndUsageErrors) {
   BKRunResult run = Veldrin(m_home, {"--version"});
