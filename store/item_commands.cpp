@@ -19,6 +19,13 @@ BKItemsResult BKCheckItemSelection(const BKItemSelection& selection,
   return BKCheckItemFolder(selection) ? BKItemsResult::done : BKItemsResult::noFolder;
 }
 
+bool BKReadFirstItem(const CBKDoc& doc, const BKItemSelection& selection, BKItem& item) {
+  const std::string path = selection.m_strFolder + "\\" + selection.m_titles.front();
+  if (doc.ReadItem(path, item)) return true;
+  BKMessageBox(path + "が取得できませんでした");
+  return false;
+}
+
 BKItemsResult BKChangeItems(const CBKDoc& doc, BKItemSelection& selection, BKItemField field,
                             const BKFieldValue& value, const BKItemShown& shown) {
   const BKItemsResult checked = BKCheckItemSelection(selection, "変更するアイテムを指定して下さい");

@@ -38,6 +38,10 @@ bool BKCheckItemFolder(const BKItemSelection& selection);
 BKItemsResult BKCheckItemSelection(const BKItemSelection& selection,
                                    const std::string& noneMessage);
 
+// Reads the first selected item, as the properties dialog shows it; says so
+// when it cannot (the dialog then opens empty all the same).
+bool BKReadFirstItem(const CBKDoc& doc, const BKItemSelection& selection, BKItem& item);
+
 // Puts value into the field of every selected item. Each item is read again
 // under its lock and only this field changes, so what a survey or another edit
 // wrote meanwhile stays. A new title is a new file name (BKRenameItem); the

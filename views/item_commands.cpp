@@ -112,7 +112,7 @@ void CFriendListView::OnItemProperty(wxCommandEvent&) {
   if (BKCheckItemSelection(selection, "アイテムが選択されていません") != BKItemsResult::done) return;
   const std::string path = selection.m_strFolder + "\\" + selection.m_titles.front();
   BKItem item;
-  if (!m_doc.ReadItem(path, item)) BKMessageBox(path + "が取得できませんでした");
+  BKReadFirstItem(m_doc, selection, item);
 
   CItemPropDlg dlg(wxGetTopLevelParent(this));
   dlg.SetItem(item);

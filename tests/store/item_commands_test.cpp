@@ -104,7 +104,8 @@ TEST_F(StoreItemCommandsTest, MarkingGoesThroughEveryItemAndTellsOfOneThatHasGon
 
 TEST_F(StoreItemCommandsTest, PropertyEditsRenameFirstAndTheOtherFieldsFollowTheNewFile) {
   BKItemSelection selection = Selection({"a"});
-  const BKItem before = Read("a");
+  BKItem before;
+  ASSERT_TRUE(BKReadFirstItem(m_doc, selection, before));
   BKItem edits = before;
   edits.m_strTitle = "新しい名前";
   edits.m_strURL = "http://127.0.0.1/new";
@@ -119,6 +120,11 @@ TEST_F(StoreItemCommandsTest, PropertyEditsRenameFirstAndTheOtherFieldsFollowThe
   EXPECT_EQ(after.m_strURL, "http://127.0.0.1/new");
   EXPECT_EQ(after.m_strComment, "メモ");
   EXPECT_TRUE(m_messages.Texts().empty());
+
+  BKItem gone;
+  EXPECT_FALSE(BKReadFirstItem(m_doc, Selection({"gone", "b"}), gone));
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), std::string(kFolder) + "\\goneが取得できませんでした");
 }
 
 TEST_F(StoreItemCommandsTest, RefusedTitleStopsTheEditsThatFollowIt) {
