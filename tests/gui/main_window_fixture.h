@@ -18,6 +18,7 @@
 #include "app/message.h"
 #include "gui/gui_test_support.h"
 #include "store/item.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 #include "views/list_view.h"
 #include "views/tree_view.h"

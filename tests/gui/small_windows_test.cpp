@@ -13,6 +13,7 @@
 #include "app/gui/launch.h"
 #include "app/message.h"
 #include "gui/gui_test_support.h"
+#include "support/message_recorder.h"
 #include "survey/gui/credentials_dlg.h"
 #include "support/scoped_env.h"
 #include "survey/gui/show_log.h"

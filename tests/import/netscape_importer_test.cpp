@@ -17,6 +17,7 @@
 #include "store/file_error.h"
 #include "store/item.h"
 #include "store/text_file.h"
+#include "support/message_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 

@@ -16,6 +16,7 @@
 #include "app/message.h"
 #include "app/paths.h"
 #include "store/doc.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/message.h"
 #include "store/doc.h"
 #include "store/file_update.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "store/doc.h"
 #include "store/encoding.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

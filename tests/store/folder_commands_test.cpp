@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/message_recorder.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "app/message.h"
 #include "store/doc.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

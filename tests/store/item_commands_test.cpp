@@ -9,6 +9,7 @@
 
 #include "store/file_error.h"
 #include "support/message_recorder.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

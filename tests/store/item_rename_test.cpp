@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/message.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 namespace {

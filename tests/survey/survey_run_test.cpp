@@ -17,6 +17,7 @@
 #include "store/text_file.h"
 #include "support/date_time.h"
 #include "support/http_server.h"
+#include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
