@@ -105,9 +105,10 @@ size_t BKWindowsPathLength(std::string_view text) {
     if (c < 0x80) {
       ++n;
     } else if (c >= 0xC0) {  // a lead byte starts a character; continuation bytes add nothing
-      bool halfWidth = c == 0xEF && i + 2 < text.size() &&
-                       ((text[i + 1] == '\xBD' && static_cast<unsigned char>(text[i + 2]) >= 0xA1) ||
-                        (text[i + 1] == '\xBE' && static_cast<unsigned char>(text[i + 2]) <= 0x9F));
+      bool halfWidth =
+          c == 0xEF && i + 2 < text.size() &&
+          ((text[i + 1] == '\xBD' && static_cast<unsigned char>(text[i + 2]) >= 0xA1) ||
+           (text[i + 1] == '\xBE' && static_cast<unsigned char>(text[i + 2]) <= 0x9F));
       n += halfWidth ? 1 : 2;
     }
   }

@@ -49,8 +49,8 @@ void BM_Survey(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kItems);
-  state.counters["connections"] = benchmark::Counter(server.Connections() - before,
-                                                     benchmark::Counter::kAvgIterations);
+  state.counters["connections"] =
+      benchmark::Counter(server.Connections() - before, benchmark::Counter::kAvgIterations);
   state.counters["requests"] = benchmark::Counter(static_cast<double>(server.Requests().size()),
                                                   benchmark::Counter::kAvgIterations);
 }

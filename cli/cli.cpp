@@ -83,9 +83,12 @@ int BKCliMain(int argc, char** argv, BKGuiStart* gui) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.m_args.size(); ++i) {
     const std::string& a = args.m_args[i];
-    if (a == "--help" || a == "-h") help = true;
-    else if (a == "--version") version = true;
-    else rest.push_back(a);
+    if (a == "--help" || a == "-h")
+      help = true;
+    else if (a == "--version")
+      version = true;
+    else
+      rest.push_back(a);
   }
   args.m_args = rest;
   if (BKTakeOption(args.m_args, "--home", args.m_strHome) == BKOption::missingValue) {

@@ -31,9 +31,12 @@ bool CheckReadable(const std::string& path) {
   struct stat st;
   BKFileError error;
   error.m_strFileName = path;
-  if (stat(path.c_str(), &st) != 0) error.m_cause = BKCauseFromErrno(errno);
-  else if (S_ISDIR(st.st_mode)) error.m_cause = BKFileCause::accessDenied;
-  else return true;
+  if (stat(path.c_str(), &st) != 0)
+    error.m_cause = BKCauseFromErrno(errno);
+  else if (S_ISDIR(st.st_mode))
+    error.m_cause = BKFileCause::accessDenied;
+  else
+    return true;
   BKShowOpenError(error);
   return false;
 }
@@ -74,7 +77,8 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   if (!read || failed > 0) {
     BKMessageBox(kFailed);
     if (failed > 0) {
-      std::fprintf(stderr, "veldrin: %d folder%s or link%s of the bookmark file could not be written\n",
+      std::fprintf(stderr,
+                   "veldrin: %d folder%s or link%s of the bookmark file could not be written\n",
                    failed, failed == 1 ? "" : "s", failed == 1 ? "" : "s");
     }
     return 1;

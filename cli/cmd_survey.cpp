@@ -49,14 +49,12 @@ int BKCmdSurvey(BKCliArgs& args) {
   bool cancelled = false;
   switch (result.m_end) {
     case BKSurveyEnd::sessionFailed:
-    case BKSurveyEnd::folderFailed:
-      return 1;
+    case BKSurveyEnd::folderFailed: return 1;
     case BKSurveyEnd::cancelled:
       std::printf("Survey cancelled.\n");
       cancelled = true;
       break;
-    case BKSurveyEnd::completed:
-      break;
+    case BKSurveyEnd::completed: break;
   }
   std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
               result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
@@ -65,7 +63,8 @@ int BKCmdSurvey(BKCliArgs& args) {
   for (const BKSurveyUpdate& update : result.m_vecUpdated) {
     std::string time;
     FormatStoredTime(update.m_stTime, time);
-    std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(), time.c_str());
+    std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(),
+                time.c_str());
   }
   // A probe's error is stored in its item and is the survey's finding; an item
   // that could not be written is a failure of the run itself.

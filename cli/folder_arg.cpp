@@ -22,7 +22,8 @@ std::vector<std::string> Components(const std::string& arg) {
 }
 
 bool Refuse(const std::string& arg, const char* why) {
-  std::fprintf(stderr, "veldrin: '%s' %s; give a folder inside the collection, e.g. BookMark/News\n",
+  std::fprintf(stderr,
+               "veldrin: '%s' %s; give a folder inside the collection, e.g. BookMark/News\n",
                arg.c_str(), why);
   return false;
 }

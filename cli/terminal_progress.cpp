@@ -32,7 +32,8 @@ void OnInterrupt(int signal) {
   g_nInterrupts = 1;
   if (BKProgress* pProgress = g_pCancelTarget.load()) pProgress->Cancel();
   if (g_nPlainFd >= 0) {
-    const char text[] = "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n";
+    const char text[] =
+        "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n";
     (void)!write(g_nPlainFd, text, sizeof text - 1);
   }
 }
@@ -70,7 +71,8 @@ std::string BKFitColumns(const std::string& text, int columns) {
     size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (i + length > text.size()) length = text.size() - i;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (size_t k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     int width = c < 0x20 ? 0 : CodePointColumns(c);
     if (used + width > columns) break;
     used += width;
@@ -162,8 +164,8 @@ void BKTerminalProgress::OnStatusLineChanged(const BKProgress& progress) {
 
 void BKTerminalProgress::Draw() {
   std::string line = BKProgressPercentText(Position(m_progress)) + " " +
-                     std::to_string(m_progress.m_nDone) + "/" + std::to_string(m_progress.m_nTotal) +
-                     " " + m_progress.m_strStatusPrefix;
+                     std::to_string(m_progress.m_nDone) + "/" +
+                     std::to_string(m_progress.m_nTotal) + " " + m_progress.m_strStatusPrefix;
   if (!m_strStatus.empty()) line += "  " + m_strStatus;
   if (m_progress.IsCancelled()) line = "(stopping after this item) " + line;
   std::fprintf(m_pOut, "\r\033[K%s", BKFitColumns(line, TerminalColumns(m_pOut) - 1).c_str());

@@ -32,9 +32,9 @@ class BKTerminalProgress : public BKProgressObserver {
   FILE* m_pOut;
   bool m_bTerminal;
   bool m_bShown = false;
-  std::string m_strStatus;       // the notification text, without the prefix
-  int m_nStatusCalls = 0;        // notifications since the last plain line
-  std::string m_strLastPrinted;  // prefix of the last plain line
+  std::string m_strStatus;             // the notification text, without the prefix
+  int m_nStatusCalls = 0;              // notifications since the last plain line
+  std::string m_strLastPrinted;        // prefix of the last plain line
   BKMessageHandler m_previousHandler;  // while shown, messages clear the line first
 };
 

@@ -40,7 +40,8 @@ bool BKTerminalCredentialsPrompt::AskCredentials(const std::string& url, std::st
   if (!isatty(STDIN_FILENO)) return false;
   BKTtyFd tty{open("/dev/tty", O_RDWR | O_CLOEXEC)};
   if (tty.m_fd < 0) return false;
-  Say(tty.m_fd, "\n" + url + " asks for a user name and password (empty user name: skip).\nUser name: ");
+  Say(tty.m_fd,
+      "\n" + url + " asks for a user name and password (empty user name: skip).\nUser name: ");
   if (!ReadLine(tty.m_fd, user) || user.empty()) {
     Say(tty.m_fd, "\n");
     return false;

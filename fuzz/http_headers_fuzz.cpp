@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t nameLength = data[0] % 32 < size - 1 ? data[0] % 32 : size - 1;
   const std::string name(reinterpret_cast<const char*>(data + 1), nameLength);
-  const std::string raw(reinterpret_cast<const char*>(data + 1 + nameLength), size - 1 - nameLength);
+  const std::string raw(reinterpret_cast<const char*>(data + 1 + nameLength),
+                        size - 1 - nameLength);
 
   for (const std::string& wanted : {name, std::string("Location"), std::string("Last-Modified")}) {
     std::string value;

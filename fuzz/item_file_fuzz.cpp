@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BKItemFile reread = BKItemFile::Parse(first);
   BKItem back;
   Check(reread.Read(back) || !updated);
-  if (fields & 1 && wanted.m_strURL != item.m_strURL) Check(back.m_strURL == Written(wanted.m_strURL));
+  if (fields & 1 && wanted.m_strURL != item.m_strURL)
+    Check(back.m_strURL == Written(wanted.m_strURL));
   if (fields & 2 && wanted.m_strComment != item.m_strComment)
     Check(back.m_strComment == Written(wanted.m_strComment));
   if (fields & 4 && wanted.m_strSearchedStatus != item.m_strSearchedStatus)

@@ -84,7 +84,8 @@ BKNetscapeImporter::LineKind BKNetscapeImporter::ClassifyBookmarkLine(std::strin
   bool rule = false;
   for (;;) {
     pos = SkipBlanks(line, pos);
-    if (BKStartsWithNoCase(std::string_view(line).substr(pos), "<DT>")) pos = SkipBlanks(line, pos + 4);
+    if (BKStartsWithNoCase(std::string_view(line).substr(pos), "<DT>"))
+      pos = SkipBlanks(line, pos + 4);
     if (!IsTagAt(line, pos, "<HR")) break;
     // Browsers write a separator and the next entry on one line; the rest
     // is read as a line of its own so that entry is not lost.
@@ -100,7 +101,8 @@ BKNetscapeImporter::LineKind BKNetscapeImporter::ClassifyBookmarkLine(std::strin
     kind = LineKind::ListClose;
   } else if (IsHeadingAt(line, pos)) {
     kind = LineKind::Heading;
-  } else if (IsTagAt(line, pos, "<A") || BKStartsWithNoCase(std::string_view(line).substr(pos), "HREF=")) {
+  } else if (IsTagAt(line, pos, "<A") ||
+             BKStartsWithNoCase(std::string_view(line).substr(pos), "HREF=")) {
     kind = LineKind::Link;
   } else if (rule) {
     kind = LineKind::Rule;

@@ -13,7 +13,8 @@ std::string BKImportName(std::string_view title) {
       name += "／";
     } else if (c == '\\') {
       name += "＼";
-    } else if (c != '\0' && std::string_view(BKInvalidNameChars).find(c) == std::string_view::npos) {
+    } else if (c != '\0' &&
+               std::string_view(BKInvalidNameChars).find(c) == std::string_view::npos) {
       name += c;
     }
   }

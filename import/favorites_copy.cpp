@@ -78,9 +78,11 @@ std::string BKFavoritesCopy::LocateFavorites() {
   std::error_code ec;
   fs::path users = fs::path(prefix) / "drive_c" / "users";
   std::vector<fs::path> candidates;
-  if (std::string user = UserName(); !user.empty()) candidates.push_back(users / user / "Favorites");
+  if (std::string user = UserName(); !user.empty())
+    candidates.push_back(users / user / "Favorites");
   std::vector<fs::path> others;
-  for (fs::directory_iterator it(users, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+  for (fs::directory_iterator it(users, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
     others.push_back(it->path() / "Favorites");
   }
   std::sort(others.begin(), others.end());

@@ -24,28 +24,21 @@ bool BKNetscapeImporter::Import(const std::string& path) {
   BKFileError error;
   bool openFailed = false;
   if (!BKReadWholeFile(path, bytes, error, &openFailed)) {
-    if (openFailed) BKShowOpenError(error);
-    else BKShowIoError(error);
+    if (openFailed)
+      BKShowOpenError(error);
+    else
+      BKShowIoError(error);
     return false;
   }
 
   for (std::string& line : BKSplitLines(DecodeBookmarkText(bytes))) {
     switch (ClassifyBookmarkLine(line)) {
-      case LineKind::ListOpen:
-        OpenList();
-        break;
-      case LineKind::ListClose:
-        CloseList();
-        break;
-      case LineKind::Heading:
-        AddFolderEntry(line);
-        break;
-      case LineKind::Link:
-        AddLinkEntry(line);
-        break;
+      case LineKind::ListOpen: OpenList(); break;
+      case LineKind::ListClose: CloseList(); break;
+      case LineKind::Heading: AddFolderEntry(line); break;
+      case LineKind::Link: AddLinkEntry(line); break;
       case LineKind::Rule:
-      case LineKind::Other:
-        break;
+      case LineKind::Other: break;
     }
   }
   FinishWrites();
@@ -109,9 +102,7 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& ti
                                    const std::string& url) {
   std::string name;
   switch (folder.PlaceLink(BKImportName(title), url, name)) {
-    case BKImportFolder::Place::present:
-      ++m_counts.m_nKept;
-      return;
+    case BKImportFolder::Place::present: ++m_counts.m_nKept; return;
     case BKImportFolder::Place::tooLong: {
       BKFileError error;
       error.m_cause = BKFileCause::badPath;
@@ -120,14 +111,15 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& ti
       ++m_counts.m_nFailed;
       return;
     }
-    case BKImportFolder::Place::fresh:
-      break;
+    case BKImportFolder::Place::fresh: break;
   }
   BKItem item;
   item.m_strTitle = name;
   item.m_strURL = url;
-  if (document.WriteItem(folder.Rel() + "\\" + name, item, &m_batch)) ++m_counts.m_nItems;
-  else ++m_counts.m_nFailed;  // the store has told why
+  if (document.WriteItem(folder.Rel() + "\\" + name, item, &m_batch))
+    ++m_counts.m_nItems;
+  else
+    ++m_counts.m_nFailed;  // the store has told why
 }
 
 void BKNetscapeImporter::FinishWrites() {

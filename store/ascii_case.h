@@ -11,9 +11,9 @@ inline char BKLowerAscii(char c) {
 }
 
 inline bool BKEqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return BKLowerAscii(x) == BKLowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return BKLowerAscii(x) == BKLowerAscii(y);
+         });
 }
 
 inline bool BKStartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -36,8 +36,8 @@ void BKCarryCreationTime(int fromFd, int toFd, time_t fromMtime) {
   if (!ParseCreated(text, len, created)) {
     // The first rewrite: the old file's own birth is the creation time.
     struct statx stx;
-    const bool born = statx(fromFd, "", AT_EMPTY_PATH, STATX_BTIME, &stx) == 0 &&
-                      (stx.stx_mask & STATX_BTIME);
+    const bool born =
+        statx(fromFd, "", AT_EMPTY_PATH, STATX_BTIME, &stx) == 0 && (stx.stx_mask & STATX_BTIME);
     created = born ? static_cast<time_t>(stx.stx_btime.tv_sec) : fromMtime;
     const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<int64_t>(created));
     len = end - text;

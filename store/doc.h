@@ -51,7 +51,8 @@ struct BKFolderInfo {
 class BKDocObserver {
  public:
   virtual ~BKDocObserver() = default;
-  virtual void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) = 0;
+  virtual void OnUpdate(BKDocObserver* sender, long hint,
+                        const std::vector<std::string>& strings) = 0;
 };
 
 class CBKDoc {

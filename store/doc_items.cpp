@@ -45,8 +45,7 @@ bool CBKDoc::ReadItem(const std::string& itemRel, BKItem& item) const {
   return item.Read(ItemFullPath(itemRel));
 }
 
-bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item,
-                       BKWriteBatch* batch) const {
+bool CBKDoc::WriteItem(const std::string& itemRel, const BKItem& item, BKWriteBatch* batch) const {
   return item.Write(ItemFullPath(itemRel), batch);
 }
 
@@ -68,20 +67,16 @@ BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
   };
   BKFileError error;
   switch (BKUpdateFile(full, edit, BKUpdateOptions{}, error, batch)) {
-    case BKUpdateStatus::written:
-      return BKItemUpdate::written;
-    case BKUpdateStatus::kept:
-      return BKItemUpdate::unchanged;
-    case BKUpdateStatus::missing:
-      return BKItemUpdate::vanished;
+    case BKUpdateStatus::written: return BKItemUpdate::written;
+    case BKUpdateStatus::kept: return BKItemUpdate::unchanged;
+    case BKUpdateStatus::missing: return BKItemUpdate::vanished;
     case BKUpdateStatus::openFailed:
       // The item, or its whole folder, was removed since it was listed.
       if (error.m_cause == BKFileCause::fileNotFound || !IsDirectory(ParentDir(full)))
         return BKItemUpdate::vanished;
       BKShowOpenError(error);
       return BKItemUpdate::failed;
-    case BKUpdateStatus::writeFailed:
-      break;
+    case BKUpdateStatus::writeFailed: break;
   }
   BKShowIoError(error);
   return BKItemUpdate::failed;

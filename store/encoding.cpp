@@ -53,12 +53,12 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     len = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
     len = 3;
-    if (c == 0xE0) lo = 0xA0;       // no overlong forms
-    if (c == 0xED) hi = 0x9F;       // no surrogates
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
   } else if (c >= 0xF0 && c <= 0xF4) {
     len = 4;
     if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
     return 0;
   }
@@ -85,8 +85,10 @@ std::string ConvertCP932(std::string_view bytes, const std::string_view* invalid
   while (inLeft > 0) {
     int err = cd.Convert(in, inLeft, out);
     if (err == 0) break;
-    if (invalid) out += *invalid;
-    else out += *in;
+    if (invalid)
+      out += *invalid;
+    else
+      out += *in;
     ++in;
     --inLeft;
     cd.Reset();

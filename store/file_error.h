@@ -5,9 +5,21 @@
 #include <string>
 
 enum class BKFileCause {
-  none, generic, fileNotFound, badPath, tooManyOpenFiles, accessDenied, invalidFile,
-  removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation, lockViolation,
-  diskFull, endOfFile
+  none,
+  generic,
+  fileNotFound,
+  badPath,
+  tooManyOpenFiles,
+  accessDenied,
+  invalidFile,
+  removeCurrentDir,
+  directoryFull,
+  badSeek,
+  hardIO,
+  sharingViolation,
+  lockViolation,
+  diskFull,
+  endOfFile
 };
 
 // errno → cause (ENOENT fileNotFound, ENOTDIR/ENAMETOOLONG/EINVAL/ELOOP badPath, ...).

@@ -89,8 +89,8 @@ class BKWriteBatch {
   struct Pending;  // defined by the write path
 
  private:
-  friend BKUpdateStatus BKUpdateFile(const std::string&, const BKFileEdit&,
-                                     const BKUpdateOptions&, BKFileError&, BKWriteBatch*);
+  friend BKUpdateStatus BKUpdateFile(const std::string&, const BKFileEdit&, const BKUpdateOptions&,
+                                     BKFileError&, BKWriteBatch*);
   void Add(std::unique_ptr<Pending> pending);
   // Commits first when the file is pending already: its lock is ours.
   void CommitIfPending(const std::string& target);

@@ -47,13 +47,14 @@ bool BKReadItemFile(const std::string& fullPath, std::string& bytes, bool* openF
   const bool ok = BKReadWholeFile(fullPath, bytes, error, &bOpenFailed, kBKItemMaxBytes);
   if (openFailed) *openFailed = bOpenFailed;
   if (ok) return true;
-  if (bOpenFailed) BKShowOpenError(error);
-  else BKShowIoError(error);
+  if (bOpenFailed)
+    BKShowOpenError(error);
+  else
+    BKShowIoError(error);
   return false;
 }
 
-bool BKWriteItemFile(const std::string& fullPath, const std::string& content,
-                     BKWriteBatch* batch) {
+bool BKWriteItemFile(const std::string& fullPath, const std::string& content, BKWriteBatch* batch) {
   BKUpdateOptions options;
   options.m_bCreate = true;
   BKFileError error;
@@ -64,14 +65,12 @@ bool BKWriteItemFile(const std::string& fullPath, const std::string& content,
   };
   switch (BKUpdateFile(fullPath, edit, options, error, batch)) {
     case BKUpdateStatus::written:
-    case BKUpdateStatus::kept:
-      return true;
+    case BKUpdateStatus::kept: return true;
     case BKUpdateStatus::openFailed:
     case BKUpdateStatus::missing:  // not when creating
       BKShowOpenError(error);
       return false;
-    case BKUpdateStatus::writeFailed:
-      break;
+    case BKUpdateStatus::writeFailed: break;
   }
   BKShowIoError(error);
   return false;

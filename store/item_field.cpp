@@ -14,13 +14,9 @@ bool BKApplyItemField(BKItem& item, BKItemField field, const BKFieldValue& value
       if ((item.m_bSearchTaisyo != 0) == value.m_bFlag) return false;
       item.m_bSearchTaisyo = value.m_bFlag ? 1 : 0;
       return true;
-    case BKItemField::title:
-      return SetText(item.m_strTitle, value.m_strText);
-    case BKItemField::url:
-      return SetText(item.m_strURL, value.m_strText);
-    case BKItemField::comment:
-      return SetText(item.m_strComment, value.m_strText);
-    default:
-      return false;
+    case BKItemField::title: return SetText(item.m_strTitle, value.m_strText);
+    case BKItemField::url: return SetText(item.m_strURL, value.m_strText);
+    case BKItemField::comment: return SetText(item.m_strComment, value.m_strText);
+    default: return false;
   }
 }

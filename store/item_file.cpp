@@ -59,8 +59,8 @@ BKItemFile BKItemFile::Parse(std::string_view bytes) {
     }
     size_t end = lf;
     if (end > start && bytes[end - 1] == '\r') --end;
-    file.m_vecLines.push_back(
-        {std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, lf + 1 - end))});
+    file.m_vecLines.push_back({std::string(bytes.substr(start, end - start)),
+                               std::string(bytes.substr(end, lf + 1 - end))});
     start = lf + 1;
   }
   return file;
@@ -114,12 +114,8 @@ bool BKItemFile::Read(BKItem& item) const {
   for (const Entry& entry : Classify()) {
     const std::string& value = entry.m_strValue;
     switch (entry.m_kind) {
-      case BKL_SECTION:
-        found = true;
-        break;
-      case BKL_URL:
-        item.m_strURL = value;
-        break;
+      case BKL_SECTION: found = true; break;
+      case BKL_URL: item.m_strURL = value; break;
       case BKL_LAST_UPDATE: {
         BKDateTime parsed;
         if (ParseStoredTime(value, parsed)) item.m_stLastUpdate = parsed;
@@ -128,14 +124,9 @@ bool BKItemFile::Read(BKItem& item) const {
       case BKL_SEARCH_TAISYO:
         if (value == "0") item.m_bSearchTaisyo = 0;
         break;
-      case BKL_COMMENT:
-        item.m_strComment = value;
-        break;
-      case BKL_SEARCHED_STATUS:
-        item.m_strSearchedStatus = value;
-        break;
-      case BKL_OTHER:
-        break;
+      case BKL_COMMENT: item.m_strComment = value; break;
+      case BKL_SEARCHED_STATUS: item.m_strSearchedStatus = value; break;
+      case BKL_OTHER: break;
     }
   }
   return found;

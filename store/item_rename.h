@@ -8,9 +8,9 @@
 #include "store/doc.h"
 
 enum class BKRenameResult {
-  renamed,      // the item lives under the new title; the old file is gone
-  oldKept,      // written under the new title, but the old file could not be removed (message shown)
-  unchanged,    // the titles are the same: nothing done
+  renamed,    // the item lives under the new title; the old file is gone
+  oldKept,    // written under the new title, but the old file could not be removed (message shown)
+  unchanged,  // the titles are the same: nothing done
   invalidName,  // empty, or holds a character of BKInvalidNameChars
   taken,        // another item file of the folder has that title (letter case not counting)
   unreadable,   // the old item could not be read (the store showed why)

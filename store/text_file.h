@@ -21,9 +21,10 @@ constexpr off_t kBKWholeFileMaxBytes = 64 << 20;
 
 // What BKLockedFile::Open accepts besides the open flags.
 struct BKLockRule {
-  int m_nWaitMs = 0;            // wait this long for another holder of the lock
-  bool m_bRegularOnly = false;  // refuse FIFOs, sockets and devices (accessDenied), never block on them
-  off_t m_nMaxBytes = -1;       // refuse a larger file (accessDenied); -1: any size
+  int m_nWaitMs = 0;  // wait this long for another holder of the lock
+  bool m_bRegularOnly =
+      false;               // refuse FIFOs, sockets and devices (accessDenied), never block on them
+  off_t m_nMaxBytes = -1;  // refuse a larger file (accessDenied); -1: any size
 };
 
 // An open file descriptor holding an exclusive lock; closed on destruction.

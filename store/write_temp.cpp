@@ -17,8 +17,7 @@ namespace {
 // ".vd~" and six random characters: short, so that a target name of 255 bytes
 // can still be rewritten, and never ending in ".url".
 std::string TempName() {
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 rng{std::random_device{}()};
   std::string name = ".vd~";
   for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
@@ -125,7 +124,8 @@ void BKRemoveStaleTempFiles(const std::string& dirFullPath) {
   const int dirFd = dirfd(dir);
   while (const struct dirent* entry = readdir(dir)) {
     if (!BKIsTempFileName(entry->d_name)) continue;
-    int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd =
+        openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     // A live writer holds its temporary's lock from before it had a name until
     // it is gone; a lock we can take belongs to nobody. Removed while we hold

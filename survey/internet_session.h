@@ -70,8 +70,8 @@ class CBKInternetSession {
   CURL* m_pCurl = nullptr;
   char m_szError[CURL_ERROR_SIZE] = {};
   std::string m_strHeaders;
-  bool m_bHeadersEnded = false;         // blank line after the last status line seen
-  bool m_bResolved = false;             // 11 already given in this transfer
+  bool m_bHeadersEnded = false;                // blank line after the last status line seen
+  bool m_bResolved = false;                    // 11 already given in this transfer
   std::vector<curl_socket_t> m_vecOpen;        // sockets we opened that are still open
   std::vector<curl_socket_t> m_vecConnecting;  // opened in this transfer, not yet connected
 };

@@ -25,7 +25,8 @@ const char* const kNoStatus = "Query Info Status Code Err";
 const char* const kRefused = "アクセスが拒否されました。パスワードが違います";
 const char* const kNoLocation = "Error: Site redirects with no new location";
 const char* const kBadLocation = "Error: the redirected URL could not be parsed.";
-const char* const kNotHttpLocation = "Error: the redirected URL does not reference a HTTP resource.";
+const char* const kNotHttpLocation =
+    "Error: the redirected URL does not reference a HTTP resource.";
 const char* const kRedirectStatus = "Error: Got status code ";
 const char* const kNoLastModified = "サーバーがHTTP1.0以上に対応していません";
 

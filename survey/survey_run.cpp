@@ -29,7 +29,10 @@ class BKSurveyLoop {
  public:
   BKSurveyLoop(CBKDoc& doc, CBKProbe& probe, BKProgress& progress, const BKDateTime* lastSearch,
                BKSurveyResult& result)
-      : m_doc(doc), m_probe(probe), m_progress(progress), m_pLastSearch(lastSearch),
+      : m_doc(doc),
+        m_probe(probe),
+        m_progress(progress),
+        m_pLastSearch(lastSearch),
         m_result(result) {}
 
   // Probes one target item (as listed) and writes the outcome back.
@@ -103,8 +106,7 @@ class BKSurveyLoop {
         return true;
       case BKItemUpdate::vanished:  // deleted during the run: stays deleted
         return true;
-      case BKItemUpdate::failed:
-        break;
+      case BKItemUpdate::failed: break;
     }
     ++m_result.m_nWriteFailures;
     BKMessageBox("Itemの作成に失敗しました", BKIcon::exclamation);
@@ -116,9 +118,9 @@ class BKSurveyLoop {
   BKProgress& m_progress;
   const BKDateTime* m_pLastSearch;
   BKSurveyResult& m_result;
-  BKWriteBatch m_batch;                  // one for the run: durability paid once
-  std::set<std::string> m_probeFailed;   // full paths, so that no item counts twice
-  bool m_bUpdated = false;               // the last Write stored a time new since LastSearch
+  BKWriteBatch m_batch;                 // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
+  bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
 };
 
 }  // namespace

@@ -13,17 +13,17 @@ class BKProgress;
 class BKCredentialsPrompt;
 
 enum class BKSurveyEnd {
-  completed,     // every folder done
-  cancelled,     // stopped by the user after the item in hand
-  sessionFailed, // "ｾｯｼｮﾝを初期化出来ませんでした"
-  folderFailed,  // "ｱｲﾃﾑ取得中にｴﾗｰが発生しました"
+  completed,      // every folder done
+  cancelled,      // stopped by the user after the item in hand
+  sessionFailed,  // "ｾｯｼｮﾝを初期化出来ませんでした"
+  folderFailed,   // "ｱｲﾃﾑ取得中にｴﾗｰが発生しました"
 };
 
 // An item whose page changed since the previous survey.
 struct BKSurveyUpdate {
   std::string m_strFolder;  // "BookMark\\News"
   std::string m_strTitle;
-  BKDateTime m_stTime;      // the new update time, as stored
+  BKDateTime m_stTime;  // the new update time, as stored
 };
 
 struct BKSurveyResult {

@@ -37,7 +37,8 @@ class BKUtf8ThreadLocale {
 };
 
 bool IsAscii(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Blanks are no URL characters, but bookmarks hold them. libcurl would send
@@ -69,7 +70,8 @@ bool BKHostToAscii(const std::string& host, std::string& ascii) {
     return true;
   }
   BKUrlHandle url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, ("http://" + host + "/").c_str(), 0) != CURLUE_OK) {
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, ("http://" + host + "/").c_str(), 0) != CURLUE_OK) {
     return false;
   }
   char* converted = nullptr;

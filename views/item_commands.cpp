@@ -42,14 +42,10 @@ void CFriendListView::OnItemClearTarget(wxCommandEvent&) {
 
 int CFriendListView::ColumnOf(BKItemField field) {
   switch (field) {
-    case BKItemField::title:
-      return COL_TITLE;
-    case BKItemField::target:
-      return COL_TARGET;
-    case BKItemField::url:
-      return COL_URL;
-    case BKItemField::comment:
-      return COL_COMMENT;
+    case BKItemField::title: return COL_TITLE;
+    case BKItemField::target: return COL_TARGET;
+    case BKItemField::url: return COL_URL;
+    case BKItemField::comment: return COL_COMMENT;
   }
   return COL_TITLE;
 }
@@ -109,7 +105,8 @@ void CFriendListView::OnItemNew(wxCommandEvent&) {
 
 void CFriendListView::OnItemProperty(wxCommandEvent&) {
   BKItemSelection selection = GetItemSelection();
-  if (BKCheckItemSelection(selection, "アイテムが選択されていません") != BKItemsResult::done) return;
+  if (BKCheckItemSelection(selection, "アイテムが選択されていません") != BKItemsResult::done)
+    return;
   const std::string path = selection.m_strFolder + "\\" + selection.m_titles.front();
   BKItem item;
   BKReadFirstItem(m_doc, selection, item);
@@ -119,7 +116,8 @@ void CFriendListView::OnItemProperty(wxCommandEvent&) {
   time_t created = 0;
   std::string fullPath;
   uint32_t size = 0;
-  if (m_doc.GetItemFileInfo(path, created, fullPath, size)) dlg.SetFileInfo(created, fullPath, size);
+  if (m_doc.GetItemFileInfo(path, created, fullPath, size))
+    dlg.SetFileInfo(created, fullPath, size);
   if (dlg.ShowModal() != wxID_OK) return;
 
   BKItem edits;

@@ -22,7 +22,8 @@ CItemPropDlg::CItemPropDlg(wxWindow* pParent) {
 
   wxFlexGridSizer* pFacts = BKMakeFieldGrid();
   BKAddEditRow(this, pFacts, "更新日時", IDC_UPDATE, CBKTextValidator(&m_strUpdate), wxTE_READONLY);
-  BKAddEditRow(this, pFacts, "作成日時", IDC_CREATED, CBKTextValidator(&m_strCreated), wxTE_READONLY);
+  BKAddEditRow(this, pFacts, "作成日時", IDC_CREATED, CBKTextValidator(&m_strCreated),
+               wxTE_READONLY);
   BKAddEditRow(this, pFacts, "場所", IDC_LOCATION, CBKTextValidator(&m_strLocation), wxTE_READONLY);
   BKAddEditRow(this, pFacts, "サイズ", IDC_SIZE, CBKTextValidator(&m_strSize), wxTE_READONLY);
   BKAddEditRow(this, pFacts, "エラー情報", IDC_ERROR, CBKTextValidator(&m_strError), wxTE_READONLY);

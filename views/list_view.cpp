@@ -50,8 +50,7 @@ constexpr int kCellPadding = 16;
 }  // namespace
 
 CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
-    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT),
-      m_doc(doc) {
+    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT), m_doc(doc) {
   m_doc.AddView(this);
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
@@ -93,7 +92,8 @@ bool CFriendListView::InsertItemRow(const BKItem& item, int image, long row) {
   if (at < 0) return false;
   SetItem(at, COL_TARGET, item.m_bSearchTaisyo ? L"○" : L"×");
   std::string update;
-  if (FormatStoredTime(item.m_stLastUpdate, update)) SetItem(at, COL_UPDATE, wxString::FromUTF8(update));
+  if (FormatStoredTime(item.m_stLastUpdate, update))
+    SetItem(at, COL_UPDATE, wxString::FromUTF8(update));
   SetItem(at, COL_URL, wxString::FromUTF8(item.m_strURL));
   SetItem(at, COL_COMMENT, wxString::FromUTF8(item.m_strComment));
   return true;
@@ -119,7 +119,8 @@ void CFriendListView::OnLeftDown(wxMouseEvent& event) {
   // A press below the rows clears the selection before a double click's
   // second press arrives: remember what it was.
   int flags = 0;
-  m_nSelectedBeforePress = HitTest(event.GetPosition(), flags) == wxNOT_FOUND ? GetFirstSelected() : -1;
+  m_nSelectedBeforePress =
+      HitTest(event.GetPosition(), flags) == wxNOT_FOUND ? GetFirstSelected() : -1;
   event.Skip();
 }
 

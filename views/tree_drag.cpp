@@ -84,16 +84,17 @@ wxTreeItemId CFriendTreeView::CopyBranch(const wxTreeItemId& node, const wxTreeI
   // Name order, the order of the store's listings and so of a rebuilt tree.
   wxTreeItemId previous;
   wxTreeItemIdValue cookie;
-  for (wxTreeItemId c = GetFirstChild(newParent, cookie); c.IsOk(); c = GetNextChild(newParent, cookie)) {
+  for (wxTreeItemId c = GetFirstChild(newParent, cookie); c.IsOk();
+       c = GetNextChild(newParent, cookie)) {
     if (BKNameLess(key, GetItemText(c).utf8_string())) break;
     previous = c;
   }
-  wxTreeItemId copy =
-      previous.IsOk()
-          ? InsertItem(newParent, previous, text, GetItemImage(node),
-                       GetItemImage(node, wxTreeItemIcon_Selected))
-          : PrependItem(newParent, text, GetItemImage(node), GetItemImage(node, wxTreeItemIcon_Selected));
-  SetItemImage(copy, GetItemImage(node, wxTreeItemIcon_SelectedExpanded), wxTreeItemIcon_SelectedExpanded);
+  wxTreeItemId copy = previous.IsOk() ? InsertItem(newParent, previous, text, GetItemImage(node),
+                                                   GetItemImage(node, wxTreeItemIcon_Selected))
+                                      : PrependItem(newParent, text, GetItemImage(node),
+                                                    GetItemImage(node, wxTreeItemIcon_Selected));
+  SetItemImage(copy, GetItemImage(node, wxTreeItemIcon_SelectedExpanded),
+               wxTreeItemIcon_SelectedExpanded);
   for (wxTreeItemIdValue childCookie;;) {
     wxTreeItemId child = GetFirstChild(node, childCookie);
     if (!child.IsOk()) break;

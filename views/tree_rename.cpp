@@ -42,12 +42,8 @@ void CFriendTreeView::OnEndLabelEdit(wxTreeEvent& event) {
   }
   if (!parentPath.empty()) parentPath.pop_back();  // the trailing '\'
   switch (BKRenameFolder(m_doc, parentPath, GetItemText(node).utf8_string(), name)) {
-    case BKFolderResult::done:
-      SetItemText(node, wxString::FromUTF8(name));
-      return;
-    case BKFolderResult::unchanged:
-      return;
-    default:
-      event.Veto();
+    case BKFolderResult::done: SetItemText(node, wxString::FromUTF8(name)); return;
+    case BKFolderResult::unchanged: return;
+    default: event.Veto();
   }
 }

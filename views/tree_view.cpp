@@ -90,7 +90,8 @@ void CFriendTreeView::OnUpdate(BKDocObserver* sender, long, const std::vector<st
       if (depth > prevDepth) {
         parent = last;  // the list goes down one level at a time
       } else {
-        for (size_t up = depth; up < prevDepth && parent.IsOk(); ++up) parent = GetItemParent(parent);
+        for (size_t up = depth; up < prevDepth && parent.IsOk(); ++up)
+          parent = GetItemParent(parent);
       }
       last = InsertFolderItem(parent, name, BK_NODE_FOLDER);
     }
@@ -146,8 +147,10 @@ void CFriendTreeView::OnInternalIdle() {
 
 void CFriendTreeView::OnSelChanging(wxTreeEvent& event) {
   // Only the user and the program's own commands choose the current folder.
-  if (m_bInIdle) event.Veto();
-  else event.Skip();
+  if (m_bInIdle)
+    event.Veto();
+  else
+    event.Skip();
 }
 
 void CFriendTreeView::OnSelChanged(wxTreeEvent&) {

@@ -68,8 +68,10 @@ void CBKApp::RaiseMainWindow() {
   for (wxWindow* w : wxTopLevelWindows) {
     auto* dlg = wxDynamicCast(w, wxDialog);
     if (!dlg || !dlg->IsShown()) continue;
-    if (dlg->IsModal()) modal = dlg;
-    else dlg->Raise();
+    if (dlg->IsModal())
+      modal = dlg;
+    else
+      dlg->Raise();
   }
   if (modal) modal->Raise();
 }

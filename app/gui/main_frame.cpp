@@ -119,7 +119,7 @@ void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
 void CMainFrame::OnNextPane(wxCommandEvent&) {
   // Two panes: next and previous both mean the other one.
   wxWindow* other = GetActivePane() == m_wndSplitter->GetWindow1() ? m_wndSplitter->GetWindow2()
-                                                                    : m_wndSplitter->GetWindow1();
+                                                                   : m_wndSplitter->GetWindow1();
   other->SetFocus();
   m_pLastActivePane = other;
 }

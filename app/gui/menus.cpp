@@ -52,7 +52,8 @@ wxMenuBar* BKCreateMainMenu() {
   });
 
   auto* view = new wxMenu;
-  view->AppendCheckItem(ID_VIEW_STATUS_BAR, L"ｽﾃｰﾀｽ ﾊﾞｰ(&S)", L"ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示を切り替えます");
+  view->AppendCheckItem(ID_VIEW_STATUS_BAR, L"ｽﾃｰﾀｽ ﾊﾞｰ(&S)",
+                        L"ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示を切り替えます");
 
   auto* help = new wxMenu;
   help->Append(ID_APP_ABOUT, L"Veldrin のﾊﾞｰｼﾞｮﾝ情報(&A)...",

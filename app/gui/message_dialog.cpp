@@ -65,7 +65,7 @@ BKAnswer BKShowMessageDialog(const std::string& text, BKIcon icon, BKButtons but
   wxWindow* pParent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   if (pParent && (!pParent->IsShown() || pParent->IsBeingDeleted())) pParent = nullptr;
   CBKMessageDialog dlg(pParent, wxString::FromUTF8(text), L"Veldrin",
-                             IconStyle(icon) | ButtonStyle(buttons) | wxCENTRE);
+                       IconStyle(icon) | ButtonStyle(buttons) | wxCENTRE);
   BKApplyDialogFont(&dlg);
   if (buttons == BKButtons::yesNo)
     dlg.SetYesNoLabels(wxString::FromUTF8("はい(&Y)"), wxString::FromUTF8("いいえ(&N)"));

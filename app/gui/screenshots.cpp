@@ -62,7 +62,8 @@ bool ReadFramebuffer(const char* path, const wxRect& r, wxImage& image) {
   image.Create(clip.width, clip.height);
   for (int y = 0; y < clip.height; ++y) {
     const unsigned char* row = &data[offset + size_t(clip.y + y) * stride + size_t(clip.x) * 4];
-    for (int x = 0; x < clip.width; ++x) image.SetRGB(x, y, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    for (int x = 0; x < clip.width; ++x)
+      image.SetRGB(x, y, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
   }
   return true;
 }
@@ -186,9 +187,8 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
   }
   {
     // Without a Wine prefix: the two-line instruction, at the home folder.
-    CFavoritesFolderDlg dlg(frame,
-                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい",
-                            "");
+    CFavoritesFolderDlg dlg(
+        frame, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい", "");
     SaveDialog(dlg, dir, L"favorites_folder");
   }
   {

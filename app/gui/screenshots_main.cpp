@@ -18,7 +18,9 @@ namespace {
 class CScreenshotApp : public CBKApp {
  public:
   CScreenshotApp(std::string home, wxString dir, std::string framebuffer)
-      : CBKApp(std::move(home)), m_strDir(std::move(dir)), m_strFramebuffer(std::move(framebuffer)) {}
+      : CBKApp(std::move(home)),
+        m_strDir(std::move(dir)),
+        m_strFramebuffer(std::move(framebuffer)) {}
 
   bool OnInit() override {
     if (!CBKApp::OnInit()) return false;
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: veldrin_screenshots HOME OUTPUT_DIR [XVFB_SCREEN_FILE]\n");
     return 2;
   }
-  wxApp::SetInstance(new CScreenshotApp(argv[1], wxString::FromUTF8(argv[2]), argc == 4 ? argv[3] : ""));
+  wxApp::SetInstance(
+      new CScreenshotApp(argv[1], wxString::FromUTF8(argv[2]), argc == 4 ? argv[3] : ""));
   // Our arguments are not the toolkit's.
   int wxArgc = 1;
   int status = wxEntry(wxArgc, argv);

@@ -51,7 +51,8 @@ void CBKTextValidator::OnText(wxCommandEvent& event) {
     std::string kept = BKLimitEdit(m_strAccepted, now, m_nMaxBytes, &nCaret);
     if (kept != now) {
       pEdit->ChangeValue(wxString::FromUTF8(kept));
-      pEdit->SetInsertionPoint(static_cast<long>(wxString::FromUTF8(kept.substr(0, nCaret)).length()));
+      pEdit->SetInsertionPoint(
+          static_cast<long>(wxString::FromUTF8(kept.substr(0, nCaret)).length()));
       wxBell();
       now = kept;
     }

@@ -8,13 +8,14 @@
 #include "views/tree_view.h"
 
 void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
-  wxTreeItemId destination = CreateFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "IEのブックマーク");
+  wxTreeItemId destination =
+      CreateFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "IEのブックマーク");
   if (!destination.IsOk()) return;
 
   const std::string favorites = BKFavoritesCopy::LocateFavorites();
-  const char* message = favorites.empty()
-                            ? "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい"
-                            : "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください";
+  const char* message =
+      favorites.empty() ? "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい"
+                        : "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください";
   // A cancel keeps the new, empty folder, as it is in the tree already.
   const std::string source = BKFavoritesFolderChooser()(this, message, favorites);
   if (source.empty()) return;

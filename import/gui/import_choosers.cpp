@@ -7,7 +7,8 @@
 
 namespace {
 
-std::string ChooseFolder(wxWindow* parent, const std::string& message, const std::string& initialDir) {
+std::string ChooseFolder(wxWindow* parent, const std::string& message,
+                         const std::string& initialDir) {
   CFavoritesFolderDlg dlg(parent, message, initialDir);
   if (dlg.ShowModal() != wxID_OK) return "";
   return dlg.GetPath();

@@ -9,7 +9,9 @@
 
 namespace {
 
-wxTextCtrl* Edit(wxWindow* pDlg, int nId) { return static_cast<wxTextCtrl*>(pDlg->FindWindow(nId)); }
+wxTextCtrl* Edit(wxWindow* pDlg, int nId) {
+  return static_cast<wxTextCtrl*>(pDlg->FindWindow(nId));
+}
 
 }  // namespace
 
@@ -17,18 +19,18 @@ CCredentialsDlg::CCredentialsDlg(wxWindow* pParent, const std::string& url) {
   Create(pParent, wxID_ANY, L"Veldrin");
   BKApplyDialogFont(this);
   auto* pMain = new wxBoxSizer(wxVERTICAL);
-  auto* pIntro = new wxStaticText(
-      this, wxID_ANY,
-      BKText("このページを見るにはユーザー名とパスワードが必要です。\n") +
-          wxControl::EscapeMnemonics(wxString::FromUTF8(url)));
+  auto* pIntro =
+      new wxStaticText(this, wxID_ANY,
+                       BKText("このページを見るにはユーザー名とパスワードが必要です。\n") +
+                           wxControl::EscapeMnemonics(wxString::FromUTF8(url)));
   pMain->Add(pIntro, 0, wxALL, 10);
   wxFlexGridSizer* pGrid = BKMakeFieldGrid();
   pGrid->Add(new wxStaticText(this, wxID_ANY, BKText("ユーザー名")), 0, wxALIGN_CENTER_VERTICAL);
   pGrid->Add(new wxTextCtrl(this, IDC_USER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
              wxEXPAND);
   pGrid->Add(new wxStaticText(this, wxID_ANY, BKText("パスワード")), 0, wxALIGN_CENTER_VERTICAL);
-  pGrid->Add(new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition,
-                            wxSize(240, -1), wxTE_PASSWORD),
+  pGrid->Add(new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition, wxSize(240, -1),
+                            wxTE_PASSWORD),
              1, wxEXPAND);
   pMain->Add(pGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   BKFinishDialog(this, pMain, true);

@@ -16,8 +16,8 @@
 class CProgressWnd : public wxDialog {
  public:
   CProgressWnd(BKProgress& progress, wxWindow* pOwner) : m_progress(progress) {
-    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8("調査中..."), wxDefaultPosition,
-                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
+    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8("調査中..."), wxDefaultPosition, wxDefaultSize,
+                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
       return;
     }
     m_bCreated = true;
@@ -32,8 +32,8 @@ class CProgressWnd : public wxDialog {
                      wxST_NO_AUTORESIZE);
     auto* pBar = new wxGauge(this, CProgressDlg::IDC_PROGRESS, 100, at(15, 34), size(154, 13));
     pBar->SetValue(0);
-    auto* pCancel = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ"), at(67, 58),
-                                 size(50, 14));
+    auto* pCancel =
+        new wxButton(this, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ"), at(67, 58), size(50, 14));
     pCancel->SetDefault();
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_BUTTON, &CProgressWnd::OnCancel, this, wxID_CANCEL);
@@ -46,8 +46,10 @@ class CProgressWnd : public wxDialog {
   void OnCancel(wxCommandEvent&) { m_progress.Cancel(); }
   void OnClose(wxCloseEvent& event) {
     m_progress.Cancel();
-    if (event.CanVeto()) event.Veto();
-    else event.Skip();  // the application is going down: let the window go
+    if (event.CanVeto())
+      event.Veto();
+    else
+      event.Skip();  // the application is going down: let the window go
   }
 
   BKProgress& m_progress;

@@ -67,11 +67,18 @@ TEST_F(CliTest, VersionHelpAndUsageErrors) {
   for (const char* command : {"folders", "items [FOLDER]", "import-bookmarks FILE", "survey"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
-  const std::vector<std::vector<std::string>> usage = {
-      {"bogus"}, {"items", "--bogus"}, {"folders", "extra"}, {"items", "A", "B"},
-      {"import-bookmarks"}, {"import-bookmarks", "f.html", "--name"}, {"--home"},
-      // Folders inside the collection only.
-      {"items", ".."}, {"items", "/etc"}, {"survey", "BookMark/../../x"}, {"survey", "/tmp"}};
+  const std::vector<std::vector<std::string>> usage = {{"bogus"},
+                                                       {"items", "--bogus"},
+                                                       {"folders", "extra"},
+                                                       {"items", "A", "B"},
+                                                       {"import-bookmarks"},
+                                                       {"import-bookmarks", "f.html", "--name"},
+                                                       {"--home"},
+                                                       // Folders inside the collection only.
+                                                       {"items", ".."},
+                                                       {"items", "/etc"},
+                                                       {"survey", "BookMark/../../x"},
+                                                       {"survey", "/tmp"}};
   for (const auto& args : usage) {
     BKRunResult bad = args.size() == 1 && args[0] == "--home" ? Veldrin(m_home, args) : Cmd(args);
     EXPECT_EQ(bad.status, 2) << args[0] << " " << bad.err;

@@ -49,8 +49,10 @@ Tree WithoutTemps(const Tree& tree, int& temps) {
   Tree rest;
   temps = 0;
   for (const auto& [rel, bytes] : tree) {
-    if (BKIsTempFileName(fs::path(rel).filename().string())) ++temps;
-    else rest.emplace(rel, bytes);
+    if (BKIsTempFileName(fs::path(rel).filename().string()))
+      ++temps;
+    else
+      rest.emplace(rel, bytes);
   }
   return rest;
 }
@@ -60,8 +62,10 @@ std::string Differences(const Tree& got, const Tree& want) {
   std::string text;
   for (const auto& [rel, bytes] : got) {
     const auto found = want.find(rel);
-    if (found == want.end()) text += "extra " + rel + "\n";
-    else if (found->second != bytes) text += "changed " + rel + ": " + bytes + "\n";
+    if (found == want.end())
+      text += "extra " + rel + "\n";
+    else if (found->second != bytes)
+      text += "changed " + rel + ": " + bytes + "\n";
   }
   for (const auto& entry : want) {
     if (!got.count(entry.first)) text += "missing " + entry.first + "\n";
@@ -116,8 +120,7 @@ std::string ItemBytes(int i, const std::string& url) {
       return "[InternetShortcut]\r\nURL=" + url +
              "\r\nLAST_UPDATE=2001/02/03 04:05:06\r\nCOMMENT=read weekly\r\n"
              "SEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\n";
-    default:
-      return "[InternetShortcut]\r\nURL=" + url + "\r\n";
+    default: return "[InternetShortcut]\r\nURL=" + url + "\r\n";
   }
 }
 
@@ -137,9 +140,9 @@ TEST_F(CrashCliTest, KilledSurveyLeavesEveryItemOldOrNew) {
   const char* const folders[] = {"", "News/", "News/日本語/"};
   const int kItems = 12;
   for (int i = 0; i < kItems; ++i) {
-    m_home.WriteFile("Data/BookMark/" + std::string(folders[i / 4]) + "item" + std::to_string(i) +
-                         ".url",
-                     ItemBytes(i, server.Url("/i/" + std::to_string(i))));
+    m_home.WriteFile(
+        "Data/BookMark/" + std::string(folders[i / 4]) + "item" + std::to_string(i) + ".url",
+        ItemBytes(i, server.Url("/i/" + std::to_string(i))));
   }
   const std::string root = m_home.BookMark();
   const Tree old = Snapshot(root);
@@ -184,7 +187,8 @@ TEST_F(CrashCliTest, KilledSurveyLeavesEveryItemOldOrNew) {
         EXPECT_EQ(bytes, old.at(rel)) << rel << " holds neither its old nor its new content";
       }
     }
-    for (const auto& entry : old) EXPECT_TRUE(after.count(entry.first)) << entry.first << " is gone";
+    for (const auto& entry : old)
+      EXPECT_TRUE(after.count(entry.first)) << entry.first << " is gone";
     mixed += renewed > 0 && renewed < kItems;
 
     // The next run finishes the job and removes what the killed one left.
@@ -209,7 +213,8 @@ std::string BookmarkFile() {
       "<DL><p>\n";
   const char* const folders[] = {"News", "日本語", "Tools"};
   for (int f = 0; f < 3; ++f) {
-    file += "    <DT><H3 ADD_DATE=\"1700000000\">" + std::string(folders[f]) + "</H3>\n    <DL><p>\n";
+    file +=
+        "    <DT><H3 ADD_DATE=\"1700000000\">" + std::string(folders[f]) + "</H3>\n    <DL><p>\n";
     for (int i = 0; i < 8; ++i) {
       std::string title = std::string(folders[f]) + " " + std::to_string(i);
       if (f == 0 && i == 3) title = "Same";
@@ -261,8 +266,10 @@ TEST_F(CrashCliTest, KilledImportLeavesWholeItemsAndResumeFinishesIt) {
     const Tree after = WithoutTemps(Snapshot(dest), temps);
     for (const auto& [rel, bytes] : after) {
       const auto found = whole.find(rel);
-      if (found == whole.end()) ADD_FAILURE() << rel << " is no part of the import";
-      else EXPECT_EQ(bytes, found->second) << rel << " is not whole";
+      if (found == whole.end())
+        ADD_FAILURE() << rel << " is no part of the import";
+      else
+        EXPECT_EQ(bytes, found->second) << rel << " is not whole";
     }
     partial += Files(after) > 0 && Files(after) < 24;
 

@@ -143,7 +143,8 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
       found = true;
       break;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd wait{fd, POLLIN, 0};
     poll(&wait, 1, static_cast<int>(left.count()));
@@ -241,7 +242,8 @@ TEST_F(SurveyCliTest, UnresolvableHostFailsWhenTheRequestIsSent) {
   ASSERT_TRUE(m_doc.ReadItem("BookMark\\nowhere", after));
   EXPECT_EQ(after.m_strSearchedStatus.rfind("Send Request にてエラー発生：Reason", 0), 0u)
       << after.m_strSearchedStatus;
-  EXPECT_GT(after.m_strSearchedStatus.size(), std::string("Send Request にてエラー発生：Reason").size());
+  EXPECT_GT(after.m_strSearchedStatus.size(),
+            std::string("Send Request にてエラー発生：Reason").size());
 }
 
 }  // namespace

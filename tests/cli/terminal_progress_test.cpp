@@ -18,12 +18,13 @@ TEST(TerminalProgressTest, FitColumnsCountsWideCharactersTwice) {
   };
   const Row rows[] = {
       {"abcdef", 4, "abcd"},
-      {"調査の開始", 5, "調査"},          // two columns each: a third would need 6
-      {"ｱｲﾃﾑ取得", 5, "ｱｲﾃﾑ"},            // half-width katakana take one
+      {"調査の開始", 5, "調査"},         // two columns each: a third would need 6
+      {"ｱｲﾃﾑ取得", 5, "ｱｲﾃﾑ"},           // half-width katakana take one
       {"ab\xE3\x81", 10, "ab\xE3\x81"},  // a cut character at the end is kept as it is
       {"short", 80, "short"},
   };
-  for (const Row& row : rows) EXPECT_EQ(BKFitColumns(row.text, row.columns), row.fitted) << row.text;
+  for (const Row& row : rows)
+    EXPECT_EQ(BKFitColumns(row.text, row.columns), row.fitted) << row.text;
 }
 
 TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
@@ -47,7 +48,8 @@ TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
   std::string bytes;
   char buffer[4096];
   fcntl(master, F_SETFL, O_NONBLOCK);
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
   close(master);
   EXPECT_NE(bytes.find("\r\033[K50% 1/3 http://127.0.0.1/a  サーバーに情報要求を送信します。"),
             std::string::npos)
@@ -66,7 +68,8 @@ TEST(TerminalProgressTest, AStopSignalCancelsTheModelWhileShown) {
   ignore.sa_handler = SIG_IGN;
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
-  struct sigaction savedTerm {}, savedHup {};
+  struct sigaction savedTerm {
+  }, savedHup{};
   sigaction(SIGTERM, &ignore, &savedTerm);
   sigaction(SIGHUP, &fallback, &savedHup);
   {
@@ -79,7 +82,8 @@ TEST(TerminalProgressTest, AStopSignalCancelsTheModelWhileShown) {
     EXPECT_TRUE(progress.IsCancelled());
     line.Destroy();
   }
-  struct sigaction term {}, hup {};
+  struct sigaction term {
+  }, hup{};
   sigaction(SIGTERM, &savedTerm, &term);
   sigaction(SIGHUP, &savedHup, &hup);
   EXPECT_EQ(term.sa_handler, SIG_IGN);
@@ -87,7 +91,8 @@ TEST(TerminalProgressTest, AStopSignalCancelsTheModelWhileShown) {
   fclose(out);
   std::string bytes;
   char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   EXPECT_EQ(bytes, "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n");
 }

@@ -18,7 +18,8 @@ class ImportCommandsTest : public BKMainWindowFixture {
   void SetUp() override {
     m_savedFolderChooser = BKFavoritesFolderChooser();
     m_savedFileChooser = BKBookmarkFileChooser();
-    BKFavoritesFolderChooser() = [this](wxWindow*, const std::string& message, const std::string& dir) {
+    BKFavoritesFolderChooser() = [this](wxWindow*, const std::string& message,
+                                        const std::string& dir) {
       m_choosers.push_back(message + "|" + dir);
       return m_strChosen;
     };
@@ -72,11 +73,13 @@ TEST_F(ImportCommandsTest, FavoritesAreCopiedIntoANewFolderBelowTheSelection) {
   Command(ID_IMPORT_FAVORITES);
 
   EXPECT_EQ(m_proposals, (std::vector<std::string>{"IEのブックマーク"}));
-  EXPECT_EQ(m_choosers,
-            (std::vector<std::string>{"ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください|" + favorites}));
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{
+                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください|" + favorites}));
   EXPECT_TRUE(m_messages.Texts().empty());
-  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/Links/x.url"));
-  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/desktop.ini"));
+  EXPECT_TRUE(
+      std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/Links/x.url"));
+  EXPECT_TRUE(
+      std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/desktop.ini"));
   // The tree was rebuilt from disk: it shows the copy.
   EXPECT_TRUE(Node("A/IEのブックマーク/Favorites/Links").IsOk());
   EXPECT_EQ(TreePaths(), DiskPaths());
@@ -94,8 +97,9 @@ TEST_F(ImportCommandsTest, FavoritesCancelOrFailedCopyKeepTheEmptyFolder) {
   Open();
   // No favourites found: the second instruction, nothing preselected; then cancel.
   Command(ID_IMPORT_FAVORITES);
-  EXPECT_EQ(m_choosers, (std::vector<std::string>{
-                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい|"}));
+  EXPECT_EQ(m_choosers,
+            (std::vector<std::string>{
+                "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい|"}));
   EXPECT_TRUE(m_messages.Texts().empty());
   EXPECT_TRUE(IsDir("IEのブックマーク"));
   EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/IEのブックマーク"));
@@ -187,7 +191,8 @@ TEST_F(ImportCommandsTest, BookmarkFileIsReadIntoANewFolderBelowTheSelection) {
   EXPECT_EQ(m_choosers, (std::vector<std::string>{file}));
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの移行に成功しました"}));
   BKItem item;
-  ASSERT_TRUE(m_doc.ReadItem("BookMark\\A\\ネットスケープのブックマーク\\Bookmarks\\ニュース\\技術", item));
+  ASSERT_TRUE(
+      m_doc.ReadItem("BookMark\\A\\ネットスケープのブックマーク\\Bookmarks\\ニュース\\技術", item));
   EXPECT_EQ(item.m_strURL, "http://127.0.0.1:1/");
   EXPECT_TRUE(Node("A/ネットスケープのブックマーク/Bookmarks/ニュース").IsOk());
   EXPECT_EQ(TreePaths(), DiskPaths());

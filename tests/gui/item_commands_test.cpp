@@ -24,9 +24,8 @@ class ItemCommandsTest : public BKMainWindowFixture {
   // Items of folder A, written by hand so that a later rewrite can be told apart.
   void MakeItems(std::initializer_list<const char*> titles, int target = 1) {
     for (const char* title : titles) {
-      const std::string bytes = std::string("[InternetShortcut]\r\nURL=http://127.0.0.1/") +
-                                title + "\r\nSEARCH_TAISYO=" + std::to_string(target) + "\r\n" +
-                                kForeign;
+      const std::string bytes = std::string("[InternetShortcut]\r\nURL=http://127.0.0.1/") + title +
+                                "\r\nSEARCH_TAISYO=" + std::to_string(target) + "\r\n" + kForeign;
       m_home.WriteFile(std::string("Data/BookMark/A/") + title + ".url", bytes);
       m_made[title] = bytes;
     }
@@ -94,7 +93,8 @@ TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
   // A survey beside the window stores b's time and status after the list was filled.
   const std::string surveyed =
       "[InternetShortcut]\r\nURL=http://127.0.0.1/b\r\nLAST_UPDATE=2024/01/02 03:04:05\r\n"
-      "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=0\r\n" + std::string(kForeign);
+      "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=0\r\n" +
+      std::string(kForeign);
   m_home.WriteFile("Data/BookMark/A/b.url", surveyed);
   m_made["b"] = surveyed;
 
@@ -107,7 +107,8 @@ TEST_F(ItemCommandsTest, MarkingWritesOnlyTheItemsWhoseFlagChanges) {
   // Only the flag's line changed; the survey's results and the foreign line stay.
   EXPECT_EQ(Bytes("b"),
             "[InternetShortcut]\r\nURL=http://127.0.0.1/b\r\nLAST_UPDATE=2024/01/02 03:04:05\r\n"
-            "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=1\r\n" + std::string(kForeign));
+            "SEARCHED_STATUS=ok\r\nSEARCH_TAISYO=1\r\n" +
+                std::string(kForeign));
   EXPECT_EQ(Cell(1, 1), "○");
 
   // From the pop-up: unmark a and c; b was rewritten already, d is not selected.
@@ -212,8 +213,7 @@ TEST_F(ItemCommandsTest, PropertiesShowTheFirstItemAndGiveAChangedCommentToAllSe
     EXPECT_EQ(dlg.m_strUpdate, "");
     EXPECT_EQ(dlg.m_strLocation, m_home.BookMark() + "/A/a.url");
     EXPECT_EQ(dlg.m_strSize, std::to_string(fs::file_size(dlg.m_strLocation)) + "バイト");
-    EXPECT_TRUE(std::regex_match(dlg.m_strCreated,
-                                 std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(std::regex_match(dlg.m_strCreated, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")))
         << dlg.m_strCreated;
     dlg.m_strComment = "共通";
   });
@@ -275,7 +275,8 @@ TEST_F(ItemCommandsTest, WithoutACurrentFolderEveryCommandSaysSo) {
   ASSERT_EQ(SelectedPath(), "");
   EXPECT_EQ(Titles(), (Strings{"a", "b"}));
   SelectRows({0});
-  for (int id : {ID_ITEM_SET_TARGET, ID_ITEM_CLEAR_TARGET, ID_ITEM_DELETE, ID_ITEM_NEW, ID_PROPERTY}) {
+  for (int id :
+       {ID_ITEM_SET_TARGET, ID_ITEM_CLEAR_TARGET, ID_ITEM_DELETE, ID_ITEM_NEW, ID_PROPERTY}) {
     m_messages.Clear();
     Command(id);  // no dialog opens: the modal hook would fail the test
     EXPECT_EQ(m_messages.Texts(), (Strings{"ﾌｫﾙﾀﾞが選択されていません"})) << id;

@@ -137,7 +137,8 @@ class BKMainWindowFixture : public ::testing::Test {
   CMainFrame* m_pFrame = nullptr;
 
  private:
-  void AddPaths(const wxTreeItemId& node, const std::string& prefix, std::vector<std::string>& paths) {
+  void AddPaths(const wxTreeItemId& node, const std::string& prefix,
+                std::vector<std::string>& paths) {
     if (!node.IsOk()) return;
     std::string path = prefix + Tree()->GetItemText(node).utf8_string();
     paths.push_back(path);

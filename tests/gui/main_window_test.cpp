@@ -42,13 +42,21 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
     const char* text;
   };
   const Entry bar[] = {
-      {32788, "調査開始(&S)"}, {32792, "選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
-      {57665, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}, {32772, "ﾌｫﾙﾀﾞを作成(&N)"}, {32771, "ﾌｫﾙﾀﾞを削除(&D)"},
-      {32777, "ｱｲﾃﾑを調査対象にする(&A)"}, {32778, "ｱｲﾃﾑを調査対象から外す(&R)"},
-      {32780, "ｱｲﾃﾑを作成(&H)"}, {32779, "ｱｲﾃﾑを削除(&K)"}, {32776, "ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+      {32788, "調査開始(&S)"},
+      {32792, "選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
+      {57665, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
+      {32772, "ﾌｫﾙﾀﾞを作成(&N)"},
+      {32771, "ﾌｫﾙﾀﾞを削除(&D)"},
+      {32777, "ｱｲﾃﾑを調査対象にする(&A)"},
+      {32778, "ｱｲﾃﾑを調査対象から外す(&R)"},
+      {32780, "ｱｲﾃﾑを作成(&H)"},
+      {32779, "ｱｲﾃﾑを削除(&K)"},
+      {32776, "ﾌﾟﾛﾊﾟﾃｨ(&R)"},
       {32786, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸを読み込む(&I)"},
-      {32787, "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"}, {32789, "ﾛｸﾞﾌｧｲﾙを表示(&L)"},
-      {59393, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"}, {57664, "Veldrin のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+      {32787, "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"},
+      {32789, "ﾛｸﾞﾌｧｲﾙを表示(&L)"},
+      {59393, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+      {57664, "Veldrin のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
   };
   for (const Entry& e : bar) {
     ASSERT_LT(BKWxId(e.command), 32767);
@@ -74,12 +82,11 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
                      {BKWxId(32774), "ﾌｫﾙﾀﾞを作成(&N)"},
                      {BKWxId(32793), "選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
                      {BKWxId(32775), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
-  EXPECT_EQ(entries(BKCreateListPopup()),
-            (Entries{{BKWxId(32781), "ｱｲﾃﾑを調査対象にする(&A)"},
-                     {BKWxId(32782), "ｱｲﾃﾑを調査対象から外す(&R)"},
-                     {BKWxId(32783), "ｱｲﾃﾑを削除(&K)"},
-                     {BKWxId(32784), "ｱｲﾃﾑを作成(&H)"},
-                     {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
+  EXPECT_EQ(entries(BKCreateListPopup()), (Entries{{BKWxId(32781), "ｱｲﾃﾑを調査対象にする(&A)"},
+                                                   {BKWxId(32782), "ｱｲﾃﾑを調査対象から外す(&R)"},
+                                                   {BKWxId(32783), "ｱｲﾃﾑを削除(&K)"},
+                                                   {BKWxId(32784), "ｱｲﾃﾑを作成(&H)"},
+                                                   {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
 }
 
 TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {
@@ -374,9 +381,9 @@ exit 0
 )";
   BKTempHome home;
   BKScopedEnv runtime("XDG_RUNTIME_DIR", home.Dir());
-  BKVeldrinProcess process(home, {"--home", home.Dir()},
-                           {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script,
-                            "sh"});
+  BKVeldrinProcess process(
+      home, {"--home", home.Dir()},
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script, "sh"});
   BKRunResult run = process.Wait();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;

@@ -36,7 +36,8 @@ wxString Percent(CProgressDlg& dlg) {
   return dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PERCENT)->GetLabel();
 }
 int Bar(CProgressDlg& dlg) {
-  return wxDynamicCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PROGRESS), wxGauge)->GetValue();
+  return wxDynamicCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PROGRESS), wxGauge)
+      ->GetValue();
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ int Bar(CProgressDlg& dlg) {
 TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
   {
     BKProgress progress;
-  CProgressDlg dlg(progress, m_pOwner);
+    CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     BKGuiTest::Pump();
     ASSERT_NE(dlg.GetWindow(), nullptr);
@@ -63,7 +64,8 @@ TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
     EXPECT_EQ(U(Percent(dlg)), "50%");
 
     progress.SetStatusLine("http://127.0.0.1/a & b");
-    EXPECT_EQ(U(wxStaticCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_STATUS), wxStaticText)->GetLabelText()),
+    EXPECT_EQ(U(wxStaticCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_STATUS), wxStaticText)
+                    ->GetLabelText()),
               "http://127.0.0.1/a & b");
 
     dlg.Destroy();
@@ -79,7 +81,7 @@ TEST_F(ProgressDlgTest, OpensWithItsCaptionAndZeroPercentAndDisablesTheOwner) {
 TEST_F(ProgressDlgTest, DestructionWithoutDestroyEnablesTheOwner) {
   {
     BKProgress progress;
-  CProgressDlg dlg(progress, m_pOwner);
+    CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     EXPECT_FALSE(m_pOwner->IsEnabled());
   }
@@ -103,7 +105,7 @@ TEST_F(ProgressDlgTest, EveryWayOfCancellingOnlySetsTheFlag) {
   const char* ways[] = {"button", "escape", "close box"};
   for (const char* way : ways) {
     BKProgress progress;
-  CProgressDlg dlg(progress, m_pOwner);
+    CProgressDlg dlg(progress, m_pOwner);
     ASSERT_TRUE(dlg.Show());
     BKGuiTest::Pump();
     wxWindow* wnd = dlg.GetWindow();

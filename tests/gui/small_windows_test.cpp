@@ -55,7 +55,8 @@ TEST(AboutDlg, ShowsTheAddressAndMailsToIt) {
   wxCommandEvent click(wxEVT_BUTTON, CAboutDlg::IDC_SEND_MAIL);
   click.SetEventObject(dlg.FindWindow(CAboutDlg::IDC_SEND_MAIL));
   dlg.FindWindow(CAboutDlg::IDC_SEND_MAIL)->ProcessWindowEvent(click);
-  EXPECT_EQ(browser.m_targets, std::vector<std::string>{std::string("mailto:") + BK_CONTACT_ADDRESS});
+  EXPECT_EQ(browser.m_targets,
+            std::vector<std::string>{std::string("mailto:") + BK_CONTACT_ADDRESS});
 }
 
 TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
@@ -88,7 +89,8 @@ TEST(ShowLog, RealLauncherWithoutViewerReportsFailure) {
     BKMessageRecorder messages;
     ShowLog("/nonexistent/Log.txt");
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});
+              std::vector<std::string>{
+                  "/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});
   }
   std::filesystem::remove(empty);
 }

@@ -63,8 +63,7 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
 TEST_F(SurveyMenuTest, SurveyFromSelectedNeedsAFolder) {
   Open();
   Command(ID_SURVEY_FROM_SELECTED);
-  EXPECT_EQ(m_messages.Texts(),
-            (std::vector<std::string>{"ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"}));
   EXPECT_EQ(g_appState.m_bSearchedSinceStart, 0);
 }
 

@@ -144,8 +144,8 @@ TEST_F(TreeRenameMoveTest, RenameOfAFolderGoneFromDiskReportsTheWriteError) {
   Open();
   std::filesystem::remove(m_home.BookMark() + "/A");
   EXPECT_FALSE(EndEdit(Node("A"), "E"));
-  EXPECT_EQ(m_messages.Texts(),
-            (std::vector<std::string>{"移動元ﾌｫﾙﾀﾞが見つかりません", "ﾃﾞｨｽｸ書き込み中にｴﾗｰが発生しました"}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"移動元ﾌｫﾙﾀﾞが見つかりません",
+                                                          "ﾃﾞｨｽｸ書き込み中にｴﾗｰが発生しました"}));
   EXPECT_TRUE(Node("A").IsOk());
 }
 
@@ -180,11 +180,12 @@ TEST_F(TreeRenameMoveTest, RefusedDropsChangeNothing) {
     const char* drag;
     const char* drop;  // nullptr: released over no node at all
   };
-  const Case cases[] = {{"A", "A/B"}, {"A", "A/B/C"}, {"A", "A"}, {"A/B", "A"},
+  const Case cases[] = {{"A", "A/B"}, {"A", "A/B/C"}, {"A", "A"},    {"A/B", "A"},
                         {"", "D"},    {"D", ""},      {"A", nullptr}};
   for (const Case& c : cases) {
     wxTreeItemId drop = c.drop ? Node(c.drop) : wxTreeItemId();
-    EXPECT_FALSE(Tree()->DropFolder(Node(c.drag), drop)) << c.drag << " onto " << (c.drop ? c.drop : "none");
+    EXPECT_FALSE(Tree()->DropFolder(Node(c.drag), drop))
+        << c.drag << " onto " << (c.drop ? c.drop : "none");
     ExpectUnchanged(tree, disk);
   }
   EXPECT_TRUE(m_messages.Texts().empty());

@@ -18,7 +18,8 @@ TEST(HtmlReferences, DecodesWhatBrowsersWriteAndLeavesTheRest) {
        "\u00A0©®…—–‘’“”é"},
       // Not references, or none of a usable character: as written.
       {"AT&T & co &amp", "AT&T & co &amp"},
-      {"&AMP; &unknown; &amp ; &#; &#x; &#12a; &#xG1;", "&AMP; &unknown; &amp ; &#; &#x; &#12a; &#xG1;"},
+      {"&AMP; &unknown; &amp ; &#; &#x; &#12a; &#xG1;",
+       "&AMP; &unknown; &amp ; &#; &#x; &#12a; &#xG1;"},
       {"&#0; &#10; &#x7F; &#150; &#xD800; &#x110000; &#99999999999999999999;",
        "&#0; &#10; &#x7F; &#150; &#xD800; &#x110000; &#99999999999999999999;"},
       {"&&amp;;&#38;amp;", "&&;&amp;"},  // decoded once, never twice

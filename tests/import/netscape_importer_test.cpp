@@ -160,7 +160,7 @@ TEST(BookmarkLine, ReadsHeadingsAndLinks) {
        "Q&A: \"x\""},
       {"<A HREF=http://a/ TAGS=x>A</A>", true, "http://a/", "A"},
       {"<A HREF=\"http://a/\" TITLE=\"1 > 0\">A > B</A>", true, "http://a/", "A > B"},
-      {"<A HREF=\"http://a/\">A", true, "http://a/", "A"},            // no end tag
+      {"<A HREF=\"http://a/\">A", true, "http://a/", "A"},              // no end tag
       {"<A HREF=\"http://a/\" ADD_DATE=\"1\"", true, "http://a/", ""},  // the tag never ends
       {"<A HREF=\"http://a/>A</A>", true, "http://a/>A</A>", ""},       // no closing quote
       {"HREF=\"http://a/\">A</A>", true, "http://a/", "A"},
@@ -200,18 +200,18 @@ TEST(BookmarkText, ChoosesTheEncoding) {
 }
 
 TEST_F(NetscapeImport, WorkedExample) {
-  ASSERT_TRUE(Import(
-      "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
-      "<TITLE>Bookmarks</TITLE>\n"
-      "<H1>T</H1>\n"
-      "<DL><p>\n"
-      "    <DT><A HREF=\"http://u1/\">L1</A>\n"
-      "    <DT><H3>F</H3>\n"
-      "    <DL><p>\n"
-      "        <DT><A HREF=\"http://u2/\">L2</A>\n"
-      "    </DL><p>\n"
-      "    <DT><A HREF=\"http://u3/\">L3</A>\n"
-      "</DL><p>\n"));
+  ASSERT_TRUE(
+      Import("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+             "<TITLE>Bookmarks</TITLE>\n"
+             "<H1>T</H1>\n"
+             "<DL><p>\n"
+             "    <DT><A HREF=\"http://u1/\">L1</A>\n"
+             "    <DT><H3>F</H3>\n"
+             "    <DL><p>\n"
+             "        <DT><A HREF=\"http://u2/\">L2</A>\n"
+             "    </DL><p>\n"
+             "    <DT><A HREF=\"http://u3/\">L3</A>\n"
+             "</DL><p>\n"));
   EXPECT_EQ(Result(), (std::set<std::string>{"T/", "T/L1.url=http://u1/", "T/F/",
                                              "T/F/L2.url=http://u2/", "T/L3.url=http://u3/"}));
   BKItem item;
@@ -258,7 +258,8 @@ TEST_F(NetscapeImport, BrowserExports) {
        "\t<DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\" PERSONAL_TOOLBAR_FOLDER=\"true\">"
        "Bookmarks Toolbar</H3>\n"
        "\t<DL><p>\n"
-       "\t\t<DT><A HREF=\"https://example.org/\" ADD_DATE=\"1\">&quot;Quoted&quot; &#x27;site&#39;</A>\n"
+       "\t\t<DT><A HREF=\"https://example.org/\" ADD_DATE=\"1\">&quot;Quoted&quot; "
+       "&#x27;site&#39;</A>\n"
        "\t\t<DT><A HREF=\"place:sort=8&amp;maxResults=10\">Recent</A>\n"
        "\t</DL><p>\n"
        "</DL>\n",
@@ -326,22 +327,22 @@ TEST_F(NetscapeImport, BrowserExports) {
 
 TEST_F(NetscapeImport, OldJapaneseFileInCP932) {
   // 山田, 表示 and ソフト: 表 and ソ have a backslash as their second byte.
-  ASSERT_TRUE(Import(
-      "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
-      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\r\n"
-      "<TITLE>Bookmarks for \x8E\x52\x93\x63</TITLE>\r\n"
-      "<H1>Bookmarks for \x8E\x52\x93\x63</H1>\r\n"
-      "\r\n"
-      "<DL><p>\r\n"
-      "    <DT><H3 ADD_DATE=\"950000000\">\x95\x5C\x8E\xA6</H3>\r\n"
-      "    <DL><p>\r\n"
-      "        <DT><A HREF=\"http://www.example.co.jp/\" ADD_DATE=\"950000000\" "
-      "LAST_VISIT=\"950000001\" LAST_MODIFIED=\"950000002\">\x83\x5C\x83\x74\x83\x67</A>\r\n"
-      "    </DL><p>\r\n"
-      "</DL><p>\r\n"));
-  EXPECT_EQ(Result(),
-            (std::set<std::string>{"Bookmarks for 山田/", "Bookmarks for 山田/表示/",
-                                   "Bookmarks for 山田/表示/ソフト.url=http://www.example.co.jp/"}));
+  ASSERT_TRUE(
+      Import("<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\r\n"
+             "<TITLE>Bookmarks for \x8E\x52\x93\x63</TITLE>\r\n"
+             "<H1>Bookmarks for \x8E\x52\x93\x63</H1>\r\n"
+             "\r\n"
+             "<DL><p>\r\n"
+             "    <DT><H3 ADD_DATE=\"950000000\">\x95\x5C\x8E\xA6</H3>\r\n"
+             "    <DL><p>\r\n"
+             "        <DT><A HREF=\"http://www.example.co.jp/\" ADD_DATE=\"950000000\" "
+             "LAST_VISIT=\"950000001\" LAST_MODIFIED=\"950000002\">\x83\x5C\x83\x74\x83\x67</A>\r\n"
+             "    </DL><p>\r\n"
+             "</DL><p>\r\n"));
+  EXPECT_EQ(Result(), (std::set<std::string>{
+                          "Bookmarks for 山田/", "Bookmarks for 山田/表示/",
+                          "Bookmarks for 山田/表示/ソフト.url=http://www.example.co.jp/"}));
 }
 
 TEST_F(NetscapeImport, FileShapes) {
@@ -353,11 +354,14 @@ TEST_F(NetscapeImport, FileShapes) {
   };
   const Row rows[] = {
       {"empty outer list", "<H1>T</H1>\n<DL><p>\n</DL><p>\n", {"T/"}},
-      {"link before any heading", "<DT><A HREF=\"http://a/\">A</A>\n<H1>T</H1>\n",
+      {"link before any heading",
+       "<DT><A HREF=\"http://a/\">A</A>\n<H1>T</H1>\n",
        {"A.url=http://a/", "T/"}},
       {"heading without a list keeps no links",
-       "<DL>\n<DT><H3>F</H3>\n<DT><A HREF=\"http://a/\">A</A>\n</DL>\n", {"F/", "A.url=http://a/"}},
-      {"lower-case list tag", "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<dl>\n<A HREF=\"http://a/\">A</A>\n",
+       "<DL>\n<DT><H3>F</H3>\n<DT><A HREF=\"http://a/\">A</A>\n</DL>\n",
+       {"F/", "A.url=http://a/"}},
+      {"lower-case list tag",
+       "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<dl>\n<A HREF=\"http://a/\">A</A>\n",
        {"T/", "T/F/", "T/F/A.url=http://a/"}},
       {"missing close keeps later entries inside",
        "<H1>T</H1>\n<DL>\n<H3>F</H3>\n<DL>\n<H3>G</H3>\n<A HREF=\"http://a/\">A</A>\n</DL>\n",
@@ -381,12 +385,16 @@ TEST_F(NetscapeImport, FileShapes) {
        {"T/", "T/A.url=http://a/", "T/B.url=http://b/"}},
       {"URL without closing quote", "<A HREF=\"http://a/>A</A>\n", {".url=http://a/>A</A>"}},
       {"link without title", "<A HREF=\"http://a/\" ADD_DATE=\"1\"\n", {".url=http://a/"}},
-      {"times in another order", "<A HREF=\"http://a/\" LAST_MODIFIED=\"3\" ADD_DATE=\"1\">A</A>\n",
+      {"times in another order",
+       "<A HREF=\"http://a/\" LAST_MODIFIED=\"3\" ADD_DATE=\"1\">A</A>\n",
        {"A.url=http://a/"}},
       {"anchor without a target", "<A NAME=\"x\">X</A>\n", {}},
-      {"references decoded", "<H3>R&amp;D</H3>\n<DL>\n<A HREF=\"http://a/?b&#61;1\">&lt;i&gt;</A>\n",
+      {"references decoded",
+       "<H3>R&amp;D</H3>\n<DL>\n<A HREF=\"http://a/?b&#61;1\">&lt;i&gt;</A>\n",
        {"R&D/", "R&D/i.url=http://a/?b=1"}},
-      {"unknown tags first", "<HTML>\n<HEAD>\n<Title>x</Title>\n</HEAD>\n<BODY>\n<H1>T</H1>\n", {"T/"}},
+      {"unknown tags first",
+       "<HTML>\n<HEAD>\n<Title>x</Title>\n</HEAD>\n<BODY>\n<H1>T</H1>\n",
+       {"T/"}},
       {"heading without end tag", "<H1>T</H1>\n<H3>F\n<H3>G</H3>\n", {"T/", "F/", "G/"}},
   };
   for (const Row& row : rows) {
@@ -445,19 +453,19 @@ TEST_F(NetscapeImport, HostileTitlesStayInsideTheDestination) {
   fs::remove_all(m_home.BookMark() + "/Dest");
   m_home.MakeDir("Data/BookMark/Dest");
   BKMessageRecorder messages;
-  EXPECT_TRUE(Import(
-      "<H1>T</H1>\n<DL>\n"
-      "<DT><A HREF=\"http://1/\">../evil</A>\n"
-      "<DT><A HREF=\"http://2/\">..</A>\n"
-      "<DT><A HREF=\"http://3/\">/etc/passwd</A>\n"
-      "<DT><A HREF=\"http://4/\">..\\..\\x</A>\n"
-      "<DT><A HREF=\"http://5/\">C:\\x</A>\n"
-      "<DT><A HREF=\"http://6/\">nul\0cut</A>\n"
-      "</DL>\n"s));
-  EXPECT_EQ(Result(), (std::set<std::string>{"T/", "T/..／evil.url=http://1/", "T/．．.url=http://2/",
-                                             "T/／etc／passwd.url=http://3/",
-                                             "T/..＼..＼x.url=http://4/", "T/C＼x.url=http://5/",
-                                             "T/nulcut.url=http://6/"}));
+  EXPECT_TRUE(
+      Import("<H1>T</H1>\n<DL>\n"
+             "<DT><A HREF=\"http://1/\">../evil</A>\n"
+             "<DT><A HREF=\"http://2/\">..</A>\n"
+             "<DT><A HREF=\"http://3/\">/etc/passwd</A>\n"
+             "<DT><A HREF=\"http://4/\">..\\..\\x</A>\n"
+             "<DT><A HREF=\"http://5/\">C:\\x</A>\n"
+             "<DT><A HREF=\"http://6/\">nul\0cut</A>\n"
+             "</DL>\n"s));
+  EXPECT_EQ(Result(),
+            (std::set<std::string>{"T/", "T/..／evil.url=http://1/", "T/．．.url=http://2/",
+                                   "T/／etc／passwd.url=http://3/", "T/..＼..＼x.url=http://4/",
+                                   "T/C＼x.url=http://5/", "T/nulcut.url=http://6/"}));
   EXPECT_TRUE(messages.Texts().empty());
   EXPECT_EQ(outside(), before);
 }
@@ -472,9 +480,14 @@ TEST_F(NetscapeImport, SameTitleIsNumberedAndAResumedRunFinishesWithoutDuplicate
       "<A HREF=\"http://e/\">Sa:me</A>\n"
       "<H3>F</H3>\n<DL>\n<A HREF=\"http://f/\">Same</A>\n</DL>\n"
       "</DL>\n";
-  const std::set<std::string> full = {
-      "T/", "T/Same.url=http://a/", "T/Same (2).url=http://b/", "T/same (3).url=http://c/",
-      "T/Same (2) (2).url=http://d/", "T/Same (4).url=http://e/", "T/F/", "T/F/Same.url=http://f/"};
+  const std::set<std::string> full = {"T/",
+                                      "T/Same.url=http://a/",
+                                      "T/Same (2).url=http://b/",
+                                      "T/same (3).url=http://c/",
+                                      "T/Same (2) (2).url=http://d/",
+                                      "T/Same (4).url=http://e/",
+                                      "T/F/",
+                                      "T/F/Same.url=http://f/"};
   ASSERT_TRUE(Import(file));
   EXPECT_EQ(Result(), full);
 
@@ -525,7 +538,8 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
       const size_t step = title[0] & 0x80 ? 3 : 1;  // one character
       for (size_t at; (at = shape.find(title.substr(0, 2 * step))) != std::string::npos;) {
         size_t end = at;
-        while (end < shape.size() && title.compare(end - at, step, shape, end, step) == 0) end += step;
+        while (end < shape.size() && title.compare(end - at, step, shape, end, step) == 0)
+          end += step;
         shape.replace(at, end - at, "<" + title.substr(0, step) + "…>");
       }
     }
@@ -598,8 +612,7 @@ TEST_F(NetscapeImport, UnreadableFileCreatesNothing) {
   BKNetscapeImporter locked("BookMark\\Dest", m_doc);
   EXPECT_FALSE(locked.Import(heldPath));
   ASSERT_EQ(messages.Texts().size(), 1u);
-  EXPECT_EQ(messages.Texts()[0],
-            "エラー：\n" + Described(BKFileCause::sharingViolation, heldPath));
+  EXPECT_EQ(messages.Texts()[0], "エラー：\n" + Described(BKFileCause::sharingViolation, heldPath));
   held.Close();
 
   // Opens, but fails at the first read (nothing is mapped at address 0).

@@ -102,7 +102,7 @@ TEST_F(DateTimeTest, ParseStoredTime) {
       {"2000/3/8 2:3:4", true, BKTime(2000, 3, 8, 2, 3, 4)},
       {"2000/03/28 02:31:345", true, BKTime(2000, 3, 28, 2, 31, 34)},
       {"2000/3/8 2:3: 4", true, BKTime(2000, 3, 8, 2, 3, 4)},
-      {"2000/03/ 8 02:03:04", true, BKTime(2000, 3, 0, 8, 3, 4)},  // the blank ends the day
+      {"2000/03/ 8 02:03:04", true, BKTime(2000, 3, 0, 8, 3, 4)},       // the blank ends the day
       {"2000/13/40 25:61:99", true, BKTime(2000, 13, 40, 25, 61, 99)},  // no range check
       {"2000/03/28", false, BKTime(2000, 3, 0, 0, 0, 0)},
       {"2000/03/28 02", false, BKTime(2000, 3, 28, 0, 0, 0)},
@@ -164,7 +164,7 @@ TEST_F(DateTimeTest, IsAtOrAfter) {
       {empty, empty, true},
       {empty, BKTime(1950, 1, 1, 0, 0, 0), true},
       {BKTime(1950, 1, 1, 0, 0, 0), empty, false},
-      {BKTime(1950, 1, 1, 0, 0, 0), BKTime(1960, 1, 1, 0, 0, 0), true},  // both -1
+      {BKTime(1950, 1, 1, 0, 0, 0), BKTime(1960, 1, 1, 0, 0, 0), true},   // both -1
       {BKTime(2000, 4, 31, 0, 0, 0), BKTime(2000, 5, 1, 0, 0, 0), true},  // normalised
       {BKTime(2040, 1, 1, 0, 0, 0), BKTime(2037, 12, 31, 0, 0, 0), true},
   };
@@ -215,7 +215,8 @@ TEST_F(DateTimeTest, StorableTimes) {
       {BKTime(1601, 1, 1, 0, 0, 0), false},
       {BKDateTime{}, false},
   };
-  for (const auto& [time, storable] : cases) EXPECT_EQ(BKIsStorableTime(time), storable) << Show(time);
+  for (const auto& [time, storable] : cases)
+    EXPECT_EQ(BKIsStorableTime(time), storable) << Show(time);
 }
 
 TEST_F(DateTimeTest, EmptyIgnoresDayOfWeekAndMilliseconds) {

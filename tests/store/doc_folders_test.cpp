@@ -36,17 +36,19 @@ TEST_F(DocFoldersTest, EnumerationIsDepthFirstAndSortedByName) {
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
   EXPECT_EQ(folders, Strings{"BookMark"});  // an empty root
 
-  for (const char* d : {"beta", "Alpha/x", "Alpha/W", "alpha", "Gamma"}) m_home.MakeDir("Data/BookMark/" + std::string(d));
+  for (const char* d : {"beta", "Alpha/x", "Alpha/W", "alpha", "Gamma"})
+    m_home.MakeDir("Data/BookMark/" + std::string(d));
   m_home.WriteFile("Data/BookMark/aaa.url", "[InternetShortcut]\r\n");  // files are no folders
   folders.clear();
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
-  EXPECT_EQ(folders, (Strings{"BookMark", "BookMark\\Alpha", "BookMark\\Alpha\\W",
-                              "BookMark\\Alpha\\x", "BookMark\\alpha", "BookMark\\beta",
-                              "BookMark\\Gamma"}));
+  EXPECT_EQ(folders,
+            (Strings{"BookMark", "BookMark\\Alpha", "BookMark\\Alpha\\W", "BookMark\\Alpha\\x",
+                     "BookMark\\alpha", "BookMark\\beta", "BookMark\\Gamma"}));
 
   folders = {"kept"};
   ASSERT_TRUE(m_doc.GetFoldersBelow("BookMark\\Alpha", folders));
-  EXPECT_EQ(folders, (Strings{"kept", "BookMark\\Alpha", "BookMark\\Alpha\\W", "BookMark\\Alpha\\x"}));
+  EXPECT_EQ(folders,
+            (Strings{"kept", "BookMark\\Alpha", "BookMark\\Alpha\\W", "BookMark\\Alpha\\x"}));
 
   folders.clear();
   EXPECT_FALSE(m_doc.GetFoldersBelow("BookMark\\missing", folders));
@@ -57,9 +59,9 @@ TEST_F(DocFoldersTest, EnumerationIsDepthFirstAndSortedByName) {
 TEST_F(DocFoldersTest, SymbolicLinksNeverMakeTheWalkLoop) {
   m_home.MakeDir("Data/BookMark/A/B");
   m_home.MakeDir("outside/O");
-  fs::create_directory_symlink("../..", BM("A/B/up"));          // back to the root
-  fs::create_directory_symlink("..", BM("A/self"));            // back to A
-  fs::create_directory_symlink(BM("A"), BM("dup"));             // A a second time
+  fs::create_directory_symlink("../..", BM("A/B/up"));  // back to the root
+  fs::create_directory_symlink("..", BM("A/self"));     // back to A
+  fs::create_directory_symlink(BM("A"), BM("dup"));     // A a second time
   fs::create_directory_symlink(m_home.Dir() + "/outside", BM("link-out"));
   Strings folders;
   ASSERT_TRUE(m_doc.GetAllFolders(folders));
@@ -75,7 +77,7 @@ TEST_F(DocFoldersTest, FolderSummaryCountsItemFilesAtAllLevels) {
   m_home.WriteFile("Data/BookMark/A/a1.URL", "123");
   m_home.WriteFile("Data/BookMark/A/X/x.url", "1234567");
   m_home.WriteFile("Data/BookMark/B/Foo.url.txt", "not an item");
-  m_home.MakeDir("Data/BookMark/B/D.url");  // named like an item, but no file
+  m_home.MakeDir("Data/BookMark/B/D.url");            // named like an item, but no file
   ASSERT_EQ(mkfifo(BM("B/p.url").c_str(), 0600), 0);  // never opened, never counted
   time_t before = time(nullptr);
   BKFolderInfo info;
@@ -149,9 +151,9 @@ TEST_F(DocFoldersTest, PathCheckAndCreationKeepTheLengthLimit) {
   m_home.WriteFile("Data/BookMark/file", "");
   EXPECT_FALSE(m_doc.CheckFolderPath("BookMark\\New"));
   EXPECT_FALSE(m_doc.CheckFolderPath("BookMark\\file"));  // a file takes the name as well
-  EXPECT_EQ(recorder.Texts(), (Strings{BM("New") + "\nは既に存在します",
-                                       "同じ名前のﾌｫﾙﾀﾞが既に存在します",
-                                       "同じ名前のﾌｫﾙﾀﾞが既に存在します"}));
+  EXPECT_EQ(recorder.Texts(),
+            (Strings{BM("New") + "\nは既に存在します", "同じ名前のﾌｫﾙﾀﾞが既に存在します",
+                     "同じ名前のﾌｫﾙﾀﾞが既に存在します"}));
 }
 
 TEST_F(DocFoldersTest, AnExistingFolderBeyondTheLengthLimitIsStillRead) {
@@ -192,7 +194,8 @@ TEST(DocNameRule, ForbiddenCharactersOnlyAsWholeCharacters) {
   for (const char* ok : {"表", "ソフト", "表示ソ", "News 2000", "a.b", ""}) {
     EXPECT_TRUE(BKIsValidName(ok)) << ok;
   }
-  for (const char* bad : {"a,b", "a;b", "a:b", "a/b", "a*", "?", "\"q\"", "<", ">", "a|b", "表\\ソ"}) {
+  for (const char* bad :
+       {"a,b", "a;b", "a:b", "a/b", "a*", "?", "\"q\"", "<", ">", "a|b", "表\\ソ"}) {
     EXPECT_FALSE(BKIsValidName(bad)) << bad;
   }
 }
@@ -223,7 +226,8 @@ TEST_F(DocFoldersTest, DeletionGoesToTheTrashWithoutAQuestion) {
 int RunOnTmpfs(const std::string& mountPoint, const std::function<int()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
       _exit(99);
     }

@@ -18,9 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-std::string ItemText(const std::string& url) {
-  return "[InternetShortcut]\r\nURL=" + url + "\r\n";
-}
+std::string ItemText(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 
 class DocItemsTest : public ::testing::Test {
  protected:
@@ -110,8 +108,7 @@ TEST_F(DocItemsTest, UpdateKeepsWhatHappenedSinceTheListing) {
       "[InternetShortcut]\r\nURL=http://127.0.0.1/p\r\nIconFile=x.ico\r\n"
       "LAST_UPDATE=2024/01/02 03:04:05\r\nCOMMENT=edited\r\nSEARCHED_STATUS=Error\r\n"
       "SEARCH_TAISYO=1\r\nX-Added=1\r\n";
-  const std::string off =
-      "[InternetShortcut]\r\nURL=http://127.0.0.1/p\r\nSEARCH_TAISYO=0\r\n";
+  const std::string off = "[InternetShortcut]\r\nURL=http://127.0.0.1/p\r\nSEARCH_TAISYO=0\r\n";
   const std::string item = "Data/BookMark/F/p.url";
   struct Case {
     const char* what;
@@ -124,15 +121,14 @@ TEST_F(DocItemsTest, UpdateKeepsWhatHappenedSinceTheListing) {
       {"edited", [&] { m_home.WriteFile(item, edited); }, BKItemUpdate::written, &surveyed, 0},
       {"no target any more", [&] { m_home.WriteFile(item, off); }, BKItemUpdate::unchanged, &off,
        0},
-      {"deleted", [&] { fs::remove(m_home.Dir() + "/" + item); }, BKItemUpdate::vanished,
+      {"deleted", [&] { fs::remove(m_home.Dir() + "/" + item); }, BKItemUpdate::vanished, nullptr,
+       0},
+      {"renamed", [&] { fs::rename(m_home.Dir() + "/" + item, m_home.BookMark() + "/F/q.url"); },
+       BKItemUpdate::vanished, nullptr, 0},
+      {"folder deleted", [&] { fs::remove_all(m_home.BookMark() + "/F"); }, BKItemUpdate::vanished,
        nullptr, 0},
-      {"renamed",
-       [&] { fs::rename(m_home.Dir() + "/" + item, m_home.BookMark() + "/F/q.url"); },
-       BKItemUpdate::vanished, nullptr, 0},
-      {"folder deleted", [&] { fs::remove_all(m_home.BookMark() + "/F"); },
-       BKItemUpdate::vanished, nullptr, 0},
-      {"read-only", [&] { chmod((m_home.Dir() + "/" + item).c_str(), 0444); },
-       BKItemUpdate::failed, &listed, 1},
+      {"read-only", [&] { chmod((m_home.Dir() + "/" + item).c_str(), 0444); }, BKItemUpdate::failed,
+       &listed, 1},
   };
   for (const Case& c : cases) {
     fs::remove_all(m_home.BookMark() + "/F");

@@ -91,14 +91,15 @@ TEST_F(DocPathsTest, EachNameKeepsToTheLinuxLimitOf255Bytes) {
 
 TEST_F(DocPathsTest, AnItemIsItsFileWhateverTheCaseOfItsExtension) {
   for (const char* name : {"a.url", "b.URL", "c.Url", "d.uRl", "f.url", "f.URL"}) {
-    m_home.WriteFile("Data/BookMark/" + std::string(name), "[InternetShortcut]\r\nURL=http://x/\r\n");
+    m_home.WriteFile("Data/BookMark/" + std::string(name),
+                     "[InternetShortcut]\r\nURL=http://x/\r\n");
   }
   struct Case {
     const char* title;
     const char* file;
   } cases[] = {
-      {"a", "a.url"}, {"b", "b.URL"}, {"c", "c.Url"}, {"d", "d.uRl"},
-      {"f", "f.url"},  // ".url" itself wins
+      {"a", "a.url"},     {"b", "b.URL"}, {"c", "c.Url"},
+      {"d", "d.uRl"},     {"f", "f.url"},  // ".url" itself wins
       {"new", "new.url"},
   };
   for (const Case& c : cases) {

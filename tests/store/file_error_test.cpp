@@ -31,7 +31,8 @@ TEST(FileErrorTest, MessagesUseTheStopIcon) {
   BKShowOpenError(error);
   BKShowIoError({BKFileCause::sharingViolation, "/y.url"});
   ASSERT_EQ(messages.Entries().size(), 2u);
-  EXPECT_EQ(messages.Entries()[0].text, "エラー：\n/x.url へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
+  EXPECT_EQ(messages.Entries()[0].text,
+            "エラー：\n/x.url へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
   EXPECT_EQ(messages.Entries()[1].text, "エラー/y.url へのｱｸｾｽ中に共有違反が発生しました。");
   EXPECT_EQ(messages.Entries()[0].icon, BKIcon::stop);
   EXPECT_EQ(messages.Entries()[1].icon, BKIcon::stop);

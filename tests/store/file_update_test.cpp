@@ -154,8 +154,8 @@ TEST(FileUpdateTest, RefusedTargetsStayAsTheyWere) {
   }
   EXPECT_EQ(BKReadTestFile(dir.Path("ro.url")), "old");
   EXPECT_EQ(StatOf(dir.Path("big.url")).st_size, kBKItemMaxBytes + 1);
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"ro.url", "fifo.url", "zero.url", "big.url",
-                                                "folder.url"}));
+  EXPECT_EQ(dir.Names(),
+            (std::set<std::string>{"ro.url", "fifo.url", "zero.url", "big.url", "folder.url"}));
 }
 
 // A folder that takes no new files: the write is refused and the item stays
@@ -179,7 +179,8 @@ TEST(FileUpdateTest, FolderWithoutNewFilesRefusesTheWrite) {
     if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
     BKFileError error;
     BKUpdateStatus status = Put(path, "new", error);
-    _exit(status == BKUpdateStatus::openFailed && error.m_cause == BKFileCause::accessDenied ? 0 : 1);
+    _exit(status == BKUpdateStatus::openFailed && error.m_cause == BKFileCause::accessDenied ? 0
+                                                                                             : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -259,7 +260,8 @@ TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
   EXPECT_EQ(batch.Failures()[0].m_strFileName, dir.Path("taken.url"));
   EXPECT_EQ(batch.Failures()[0].m_cause, BKFileCause::accessDenied);
   EXPECT_EQ(batch.FailedPaths(), std::vector<std::string>{dir.Path("taken.url")});
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.url", "new.url", "taken.url", "h.url", "h2.url"}));
+  EXPECT_EQ(dir.Names(),
+            (std::set<std::string>{"a.url", "new.url", "taken.url", "h.url", "h2.url"}));
 }
 
 TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
@@ -294,7 +296,8 @@ TEST(FileUpdateTest, StaleTemporariesAreRemoved) {
   EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~short", "x.url"}));
 
   EXPECT_TRUE(BKIsTempFileName(".vd~aZ09xy"));
-  for (const char* name : {".vd~short", ".vd~toolong1", ".vd~abc.de", "a.vd~abcdef", ".vd~abcdef.url"})
+  for (const char* name :
+       {".vd~short", ".vd~toolong1", ".vd~abc.de", "a.vd~abcdef", ".vd~abcdef.url"})
     EXPECT_FALSE(BKIsTempFileName(name)) << name;
 }
 

@@ -46,10 +46,15 @@ TEST_F(FolderCommandsTest, CreateChildFolderSaysWhyInTheOrderOfItsChecks) {
   } cases[] = {
       {"新しいフォルダ", false, BKFolderResult::done, {}},
       {"a:b", false, BKFolderResult::invalidName, {kInvalid}},
-      {"Have", false, BKFolderResult::failed,
+      {"Have",
+       false,
+       BKFolderResult::failed,
        {haveFull + "\nは既に存在します", "ﾌｫﾙﾀﾞHaveは作成できませんでした"}},
       {"Have", true, BKFolderResult::done, {}},  // an import taken up again
-      {kLong, false, BKFolderResult::failed, {kTooLong, "ﾌｫﾙﾀﾞ" + kLong + "は作成できませんでした"}},
+      {kLong,
+       false,
+       BKFolderResult::failed,
+       {kTooLong, "ﾌｫﾙﾀﾞ" + kLong + "は作成できませんでした"}},
   };
   for (const Case& c : cases) {
     m_messages.Clear();
@@ -92,7 +97,9 @@ TEST_F(FolderCommandsTest, RenameFolderMovesOnlyWhenTheNewNameIsFree) {
       {"A", "x|y", BKFolderResult::invalidName, {kInvalid}},
       {"A", "Have", BKFolderResult::refused, {kTaken, "ﾌｫﾙﾀﾞ名を変更できませんでした"}},
       {"A", kLong, BKFolderResult::refused, {kTooLong, "ﾌｫﾙﾀﾞ名を変更できませんでした"}},
-      {"Gone", "G2", BKFolderResult::failed,
+      {"Gone",
+       "G2",
+       BKFolderResult::failed,
        {"移動元ﾌｫﾙﾀﾞが見つかりません", "ﾃﾞｨｽｸ書き込み中にｴﾗｰが発生しました"}},
       {"A", "a", BKFolderResult::done, {}},  // letter case alone is a real rename
       {"a", "名前", BKFolderResult::done, {}},

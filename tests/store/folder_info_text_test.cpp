@@ -17,7 +17,7 @@ TEST(FolderInfoText, FillsTheFiveTextsOfTheFolderProperties) {
   EXPECT_EQ(texts.m_strName, "News");
   EXPECT_EQ(texts.m_strLocation, "/home/u/Data/BookMark/News");
   EXPECT_EQ(texts.m_strCreated, "2000/03/08  02:03:04");  // two blanks
-  EXPECT_EQ(texts.m_strSize, "1234567バイト");             // no digit grouping
+  EXPECT_EQ(texts.m_strSize, "1234567バイト");            // no digit grouping
   EXPECT_EQ(texts.m_strContents, "ﾌｧｲﾙ数: 12、ﾌｫﾙﾀﾞ数: 3");
 }
 

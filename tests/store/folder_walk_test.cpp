@@ -45,14 +45,15 @@ TEST_F(FolderWalkTest, ListingTellsFilesFromDirectoriesAndOtherKinds) {
   std::vector<Row> rows;
   for (const BKDirEntry& e : entries) rows.push_back({e.m_strName, e.m_bDirectory, e.m_bRegular});
   const std::vector<Row> expected = {
-      {"d.url", true, false},        {"dangling.url", false, false}, {"f.url", false, true},
-      {"fifo.url", false, false},    {"ld", true, false},            {"lf.url", false, true},
+      {"d.url", true, false},     {"dangling.url", false, false},
+      {"f.url", false, true},     {"fifo.url", false, false},
+      {"ld", true, false},        {"lf.url", false, true},
       {"zero.url", false, false},
   };
   ASSERT_EQ(rows.size(), expected.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_TRUE(rows[i] == expected[i]) << rows[i].name << " " << rows[i].directory << " "
-                                        << rows[i].regular;
+    EXPECT_TRUE(rows[i] == expected[i])
+        << rows[i].name << " " << rows[i].directory << " " << rows[i].regular;
   }
 }
 

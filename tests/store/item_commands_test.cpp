@@ -36,8 +36,9 @@ class StoreItemCommandsTest : public ::testing::Test {
   BKItemSelection Selection(Titles titles) const { return {true, kFolder, std::move(titles)}; }
   BKItemShown Recorder() {
     return [this](size_t index, BKItemField field, const BKFieldValue& value) {
-      m_shown.emplace_back(index, field,
-                           field == BKItemField::target ? (value.m_bFlag ? "1" : "0") : value.m_strText);
+      m_shown.emplace_back(
+          index, field,
+          field == BKItemField::target ? (value.m_bFlag ? "1" : "0") : value.m_strText);
     };
   }
   BKItem Read(const std::string& title) const {
@@ -86,8 +87,9 @@ TEST_F(StoreItemCommandsTest, EveryCommandFirstWantsAnItemThenAFolder) {
 
 TEST_F(StoreItemCommandsTest, MarkingGoesThroughEveryItemAndTellsOfOneThatHasGone) {
   BKItemSelection selection = Selection({"a", "gone", "c"});
-  EXPECT_EQ(BKChangeItems(m_doc, selection, BKItemField::target, BKFieldValue::Flag(true), Recorder()),
-            BKItemsResult::done);
+  EXPECT_EQ(
+      BKChangeItems(m_doc, selection, BKItemField::target, BKFieldValue::Flag(true), Recorder()),
+      BKItemsResult::done);
   EXPECT_EQ(m_shown, (Shown{{0, BKItemField::target, "1"}, {2, BKItemField::target, "1"}}));
   EXPECT_EQ(m_messages.Texts(), Texts{NotFound("エラー：\n", "gone")});
   EXPECT_FALSE(Exists("gone"));  // not made again
@@ -98,8 +100,9 @@ TEST_F(StoreItemCommandsTest, MarkingGoesThroughEveryItemAndTellsOfOneThatHasGon
   // Already so: nothing to write, but the row still shows the value.
   m_shown.clear();
   selection = Selection({"a"});
-  EXPECT_EQ(BKChangeItems(m_doc, selection, BKItemField::target, BKFieldValue::Flag(true), Recorder()),
-            BKItemsResult::done);
+  EXPECT_EQ(
+      BKChangeItems(m_doc, selection, BKItemField::target, BKFieldValue::Flag(true), Recorder()),
+      BKItemsResult::done);
   EXPECT_EQ(m_shown, (Shown{{0, BKItemField::target, "1"}}));
 }
 
@@ -170,8 +173,12 @@ TEST_F(StoreItemCommandsTest, NewItemAsksBeforeTakingThePlaceOfAListedOne) {
     Texts texts;
     bool aAfter;  // a.url there after the case
   } cases[] = {
-      {"x?y", "", BKAnswer::ok, BKNewItemResult::invalidName,
-       {std::string(BKInvalidNameChars) + "はアイテム名に使用できません"}, true},
+      {"x?y",
+       "",
+       BKAnswer::ok,
+       BKNewItemResult::invalidName,
+       {std::string(BKInvalidNameChars) + "はアイテム名に使用できません"},
+       true},
       {"A", "a", BKAnswer::cancel, BKNewItemResult::declined, {question}, true},
       {"A", "a", BKAnswer::ok, BKNewItemResult::created, {question}, false},
       {"new", "", BKAnswer::ok, BKNewItemResult::created, {}, false},  // "a" went before

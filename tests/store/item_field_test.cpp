@@ -29,8 +29,8 @@ TEST(ItemField, ChangesOnlyWhenTheValueDiffers) {
     const BKItem before = item;
     EXPECT_EQ(BKApplyItemField(item, c.field, c.value), c.changed)
         << static_cast<int>(c.field) << c.value.m_strText;
-    const std::string* text = c.field == BKItemField::title ? &item.m_strTitle
-                              : c.field == BKItemField::url ? &item.m_strURL
+    const std::string* text = c.field == BKItemField::title     ? &item.m_strTitle
+                              : c.field == BKItemField::url     ? &item.m_strURL
                               : c.field == BKItemField::comment ? &item.m_strComment
                                                                 : nullptr;
     if (c.field == BKItemField::target)

@@ -32,9 +32,9 @@ TEST(ItemFileTest, EveryFileWrittenBackUnchangedKeepsEveryByte) {
       kFavourite,
       "[InternetShortcut]\r\nCOMMENT=a\xA0z\x80\xFD\xFE\xFF\x85\x40\r\n",  // bytes CP932 cannot map
       "[InternetShortcut]\r\nCOMMENT=日本語\r\n",                          // UTF-8 without BOM
-      kBom + "\r\n[InternetShortcut]\r\nCOMMENT=\xF0\x9F\x98\x80\r\n",      // BOM on its own line
-      kBom + "[InternetShortcut]\r\nCOMMENT=\xF0\x9F\x98\x80\xC3(\r\n",     // BOM before the section
-      "[InternetShortcut]\nURL=u\nCOMMENT=c",                               // LF, no final line end
+      kBom + "\r\n[InternetShortcut]\r\nCOMMENT=\xF0\x9F\x98\x80\r\n",     // BOM on its own line
+      kBom + "[InternetShortcut]\r\nCOMMENT=\xF0\x9F\x98\x80\xC3(\r\n",    // BOM before the section
+      "[InternetShortcut]\nURL=u\nCOMMENT=c",                              // LF, no final line end
       "[InternetShortcut]\r\r\nURL=u\r\n\r\n\n\r",
       "",
       std::string("\0\n\xFF\r\n[\0", 7),
@@ -57,16 +57,16 @@ TEST(ItemFileTest, EncodingIsTakenFromTheBytes) {
     std::string comment;
   };
   const Case cases[] = {
-      {"CP932", "[InternetShortcut]\r\nCOMMENT=\x93\xFA\x96\x7B\x8C\xEA\r\n",
-       BKFileEncoding::cp932, "日本語"},
+      {"CP932", "[InternetShortcut]\r\nCOMMENT=\x93\xFA\x96\x7B\x8C\xEA\r\n", BKFileEncoding::cp932,
+       "日本語"},
       {"UTF-8 without BOM", "[InternetShortcut]\r\nCOMMENT=日本語\r\n", BKFileEncoding::utf8,
        "日本語"},
       {"BOM on its own line", kBom + "\r\n[InternetShortcut]\r\nCOMMENT=日本語\r\n",
        BKFileEncoding::utf8, "日本語"},
       {"BOM before the section", kBom + "[InternetShortcut]\r\nCOMMENT=日本語\r\n",
        BKFileEncoding::utf8, "日本語"},
-      {"BOM, invalid byte", kBom + "[InternetShortcut]\r\nCOMMENT=a\xA0z\r\n",
-       BKFileEncoding::utf8, "a" + kFFFD + "z"},
+      {"BOM, invalid byte", kBom + "[InternetShortcut]\r\nCOMMENT=a\xA0z\r\n", BKFileEncoding::utf8,
+       "a" + kFFFD + "z"},
       {"ASCII only", "[InternetShortcut]\r\nCOMMENT=abc\r\n", BKFileEncoding::cp932, "abc"},
       {"unmapped CP932 byte", "[InternetShortcut]\r\nCOMMENT=a\xA0z\r\n", BKFileEncoding::cp932,
        "a" + kFFFD + "z"},
@@ -116,15 +116,15 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
       {"a value CP932 cannot hold: UTF-8, BOM on a line of its own, unmapped bytes kept",
        "[InternetShortcut]\r\nURL=\x95\x5C\r\nCOMMENT=a\xA0z\r\n",
        [](BKItem& item) { item.m_strSearchedStatus = "\xF0\x9F\x98\x80"; },
-       kBom + "\r\n[InternetShortcut]\r\nURL=表\r\nCOMMENT=a\xA0z\r\nSEARCHED_STATUS=\xF0\x9F\x98\x80\r\n"},
+       kBom + "\r\n[InternetShortcut]\r\nURL=表\r\nCOMMENT=a\xA0z\r\nSEARCHED_STATUS="
+              "\xF0\x9F\x98\x80\r\n"},
       {"BOM before the section stays there", kBom + "[InternetShortcut]\r\nURL=u\r\n",
        [](BKItem& item) { item.m_strURL = "\xF0\x9F\x98\x80"; },
        kBom + "[InternetShortcut]\r\nURL=\xF0\x9F\x98\x80\r\n"},
       {"LF line ends and no final line end", "[InternetShortcut]\nURL=u",
        [](BKItem& item) { item.m_strComment = "c"; }, "[InternetShortcut]\nURL=u\nCOMMENT=c\n"},
       {"a CR that ended the file stays in its line", "[InternetShortcut]\nURL=u\r",
-       [](BKItem& item) { item.m_strComment = "c"; },
-       "[InternetShortcut]\nURL=u\r\r\nCOMMENT=c\n"},
+       [](BKItem& item) { item.m_strComment = "c"; }, "[InternetShortcut]\nURL=u\r\r\nCOMMENT=c\n"},
       {"a time the record cannot hold stays as written",
        "[InternetShortcut]\r\nLAST_UPDATE=1960/01/01 00:00:00\r\nSEARCHED_STATUS=\r\n",
        [](BKItem& item) { item.m_strSearchedStatus = "x"; },
@@ -137,8 +137,8 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
        "[InternetShortcut]\r\nSEARCH_TAISYO=0\r\nSEARCH_TAISYO=0\r\n",
        [](BKItem& item) { item.m_bSearchTaisyo = 1; },
        "[InternetShortcut]\r\nSEARCH_TAISYO=1\r\nSEARCH_TAISYO=1\r\n"},
-      {"no section: the section line before the first key",
-       "; note\r\nURL=u\r\n", [](BKItem& item) { item.m_strComment = "c"; },
+      {"no section: the section line before the first key", "; note\r\nURL=u\r\n",
+       [](BKItem& item) { item.m_strComment = "c"; },
        "; note\r\n[InternetShortcut]\r\nURL=u\r\nCOMMENT=c\r\n"},
       {"line breaks in a value become blanks", "[InternetShortcut]\r\n",
        [](BKItem& item) { item.m_strComment = "a\r\nURL=x"; },
@@ -170,8 +170,9 @@ TEST(ItemFileTest, NewFileIsSixLinesInCp932OrUtf8WithTheBomOnItsOwnLine) {
             "SEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\n");
   item.m_strComment = "\xF0\x9F\x98\x80";
   EXPECT_EQ(BKItemFile::NewFileBytes(item),
-            kBom + "\r\n[InternetShortcut]\r\nURL=http://127.0.0.1/表\r\nLAST_UPDATE=\r\n"
-                   "COMMENT=\xF0\x9F\x98\x80\r\nSEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\n");
+            kBom +
+                "\r\n[InternetShortcut]\r\nURL=http://127.0.0.1/表\r\nLAST_UPDATE=\r\n"
+                "COMMENT=\xF0\x9F\x98\x80\r\nSEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\n");
 }
 
 }  // namespace

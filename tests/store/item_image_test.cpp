@@ -25,7 +25,8 @@ TEST(ItemImage, RuleTable) {
     bool searched;
     BKItemImage want;
   } cases[] = {
-      {"error wins even when recent", "Error:x", kJan2, "2000/01/01 12:00:00", true, BK_IMAGE_ERROR},
+      {"error wins even when recent", "Error:x", kJan2, "2000/01/01 12:00:00", true,
+       BK_IMAGE_ERROR},
       {"error before any survey", "Error:x", kNone, "", false, BK_IMAGE_ERROR},
       {"no survey this run: plain", "", kJan2, "2000/01/01 12:00:00", false, BK_IMAGE_PLAIN},
       {"no survey this run, no LastSearch", "", kJan2, "", false, BK_IMAGE_PLAIN},

@@ -90,12 +90,13 @@ TEST_F(ItemRenameTest, TakenOrInvalidTitleIsRefusedAndNothingIsLost) {
     const char* title;
     BKRenameResult result;
   } cases[] = {
-      {"B", BKRenameResult::taken},  {"b", BKRenameResult::taken},
-      {"d", BKRenameResult::taken},  {"x?y", BKRenameResult::invalidName},
+      {"B", BKRenameResult::taken},          {"b", BKRenameResult::taken},
+      {"d", BKRenameResult::taken},          {"x?y", BKRenameResult::invalidName},
       {"x\\y", BKRenameResult::invalidName}, {"x/y", BKRenameResult::invalidName},
       {"", BKRenameResult::invalidName},
   };
-  for (const Case& c : cases) EXPECT_EQ(BKRenameItem(m_doc, kFolder, "a", c.title), c.result) << c.title;
+  for (const Case& c : cases)
+    EXPECT_EQ(BKRenameItem(m_doc, kFolder, "a", c.title), c.result) << c.title;
   EXPECT_EQ(Files(), (Names{"a.url", "B.url", "c.url", "D.URL"}));
   EXPECT_EQ(Bytes("a.url"), a);
   EXPECT_EQ(Bytes("B.url"), b);

@@ -134,18 +134,18 @@ TEST_F(ItemTest, ReaderCases) {
   };
   const BKDateTime none;
   const Case cases[] = {
-      {"lower-case section and key", "[internetshortcut]\r\nurl=HTTP://A/B\r\n", true,
-       "HTTP://A/B", "", 1, none},
+      {"lower-case section and key", "[internetshortcut]\r\nurl=HTTP://A/B\r\n", true, "HTTP://A/B",
+       "", 1, none},
       {"capitals, text after the bracket", "[INTERNETSHORTCUT] x\r\nURL=u\r\n", true, "u", "", 1,
        none},
-      {"blank before or inside the key", "[InternetShortcut]\r\n URL=x\r\nURL =y\r\n", true, "",
-       "", 1, none},
+      {"blank before or inside the key", "[InternetShortcut]\r\n URL=x\r\nURL =y\r\n", true, "", "",
+       1, none},
       {"value kept whole", "[InternetShortcut]\r\nCOMMENT=a=b  \r\n", true, "", "a=b  ", 1, none},
       {"target 0", "[InternetShortcut]\r\nSEARCH_TAISYO=0\r\n", true, "", "", 0, none},
       {"target '0 '", "[InternetShortcut]\r\nSEARCH_TAISYO=0 \r\n", true, "", "", 1, none},
       {"target word", "[InternetShortcut]\r\nSEARCH_TAISYO=no\r\n", true, "", "", 1, none},
-      {"later URL wins", "[InternetShortcut]\r\nURL=first\r\nURL=second\r\n", true, "second", "",
-       1, none},
+      {"later URL wins", "[InternetShortcut]\r\nURL=first\r\nURL=second\r\n", true, "second", "", 1,
+       none},
       {"keys without section", "URL=u\r\nCOMMENT=c\r\nSEARCH_TAISYO=0\r\n", false, "u", "c", 0,
        none},
       {"favourite with DEFAULT section",
@@ -160,10 +160,10 @@ TEST_F(ItemTest, ReaderCases) {
       {"bad time ignored",
        "[InternetShortcut]\r\nLAST_UPDATE=2000/03/08 02:03:04\r\nLAST_UPDATE=yesterday\r\n", true,
        "", "", 1, BKTime(2000, 3, 8, 2, 3, 4)},
-      {"CP932 comment", "[InternetShortcut]\r\nCOMMENT=\x95\x5C\x8E\xA6\xB1\r\n", true, "",
-       "表示ｱ", 1, none},
-      {"invalid byte", "[InternetShortcut]\r\nCOMMENT=a\x80z\r\n", true, "",
-       "a\xEF\xBF\xBDz", 1, none},
+      {"CP932 comment", "[InternetShortcut]\r\nCOMMENT=\x95\x5C\x8E\xA6\xB1\r\n", true, "", "表示ｱ",
+       1, none},
+      {"invalid byte", "[InternetShortcut]\r\nCOMMENT=a\x80z\r\n", true, "", "a\xEF\xBF\xBDz", 1,
+       none},
       {"empty file", "", false, "", "", 1, none},
   };
   for (const Case& c : cases) {
@@ -197,7 +197,8 @@ TEST_F(ItemTest, ReadFailuresShowTheOpenError) {
   FileHolder holder(lockedPath);
   const std::pair<std::string, std::string> cases[] = {
       {missing, "エラー：\n" + missing + " が見つかりませんでした。"},
-      {Path("no/such.url"), "エラー：\n" + Path("no/such.url") + " には無効なﾊﾟｽが含まれています。"},
+      {Path("no/such.url"),
+       "エラー：\n" + Path("no/such.url") + " には無効なﾊﾟｽが含まれています。"},
       {lockedPath, "エラー：\n" + lockedPath + " へのｱｸｾｽ中に共有違反が発生しました。"},
   };
   for (const auto& [path, text] : cases) {
@@ -226,7 +227,8 @@ TEST_F(ItemTest, RefusedWritesLeaveTheFileAsItWas) {
   };
   const Case cases[] = {
       {Path("ro.url"), "エラー：\n" + Path("ro.url") + " へのｱｸｾｽは拒否されました。"},
-      {Path("locked.url"), "エラー：\n" + Path("locked.url") + " へのｱｸｾｽ中に共有違反が発生しました。"},
+      {Path("locked.url"),
+       "エラー：\n" + Path("locked.url") + " へのｱｸｾｽ中に共有違反が発生しました。"},
       {Path("gone/x.url"), "エラー：\n" + Path("gone/x.url") + " には無効なﾊﾟｽが含まれています。"},
   };
   BKItem item;

@@ -31,12 +31,9 @@ TEST(TextFileTest, ReaderRefusesWhatIsNoTextFile) {
     BKFileCause cause;
   };
   const Case cases[] = {
-      {"fifo.url", BKFileCause::accessDenied},
-      {"zero.url", BKFileCause::accessDenied},
-      {"big.url", BKFileCause::accessDenied},
-      {"folder.url", BKFileCause::accessDenied},
-      {"none.url", BKFileCause::fileNotFound},
-      {"none/x.url", BKFileCause::badPath},
+      {"fifo.url", BKFileCause::accessDenied}, {"zero.url", BKFileCause::accessDenied},
+      {"big.url", BKFileCause::accessDenied},  {"folder.url", BKFileCause::accessDenied},
+      {"none.url", BKFileCause::fileNotFound}, {"none/x.url", BKFileCause::badPath},
   };
   for (const Case& c : cases) {
     std::string bytes = "stale";

@@ -107,7 +107,9 @@ void BKTestHttpServer::Queue(const Reply& reply) {
   m_queue.push_back(reply);
 }
 
-void BKTestHttpServer::Queue(const std::string& bytes, BKAfter after) { Queue(Reply{bytes, after}); }
+void BKTestHttpServer::Queue(const std::string& bytes, BKAfter after) {
+  Queue(Reply{bytes, after});
+}
 
 void BKTestHttpServer::SetHandler(Handler handler) {
   std::lock_guard<std::mutex> lock(m_mutex);

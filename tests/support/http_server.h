@@ -23,10 +23,10 @@ class BKTestHttpServer {
     BKAfter m_after = BKAfter::keepOpen;
   };
   struct Request {
-    std::string m_strRaw;  // request line and headers, up to and with the blank line
-    int m_nConnection = 0; // 1 for the first accepted connection, 2 for the next...
-    std::string Line() const;                         // the request line without CR LF
-    std::string Header(const std::string& name) const; // value of the first header of that name
+    std::string m_strRaw;      // request line and headers, up to and with the blank line
+    int m_nConnection = 0;     // 1 for the first accepted connection, 2 for the next...
+    std::string Line() const;  // the request line without CR LF
+    std::string Header(const std::string& name) const;  // value of the first header of that name
     bool HasHeader(const std::string& name) const;
   };
   using Handler = std::function<Reply(const Request&)>;
@@ -51,7 +51,8 @@ class BKTestHttpServer {
 
   // A complete response with the given status line tail ("200 OK") and header
   // lines (each without CR LF); Content-Length: 0 is added unless given.
-  static std::string Response(const std::string& status, const std::vector<std::string>& headers = {});
+  static std::string Response(const std::string& status,
+                              const std::vector<std::string>& headers = {});
 
  private:
   void Run();

@@ -18,8 +18,10 @@ class BKScopedEnv {
     unsetenv(name);
   }
   ~BKScopedEnv() {
-    if (m_bHad) setenv(m_szName, m_strOld.c_str(), 1);
-    else unsetenv(m_szName);
+    if (m_bHad)
+      setenv(m_szName, m_strOld.c_str(), 1);
+    else
+      unsetenv(m_szName);
   }
   BKScopedEnv(const BKScopedEnv&) = delete;
   BKScopedEnv& operator=(const BKScopedEnv&) = delete;

@@ -14,7 +14,7 @@ class BKTempHome {
   BKTempHome(const BKTempHome&) = delete;
   BKTempHome& operator=(const BKTempHome&) = delete;
 
-  const std::string& Dir() const { return m_strDir; }  // program directory, no trailing '/'
+  const std::string& Dir() const { return m_strDir; }         // program directory, no trailing '/'
   std::string DataDir() const { return m_strDir + "/Data"; }  // what a CBKDoc is made with
   std::string BookMark() const { return m_strDir + "/Data/BookMark"; }
   // Writes bytes to Dir()/relative (parent folders created).

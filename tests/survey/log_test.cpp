@@ -53,7 +53,8 @@ class LogTest : public ::testing::Test {
 TEST_F(LogTest, OneItemRunReadsStartNotificationsEnd) {
   for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
   BKTestHttpServer server;
-  server.Queue(BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
+  server.Queue(
+      BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
   BKRecordingProgress progress;
   CBKProbe probe(progress, m_log, nullptr);
   ASSERT_TRUE(probe.OpenSurveySession(LogPath()));
@@ -92,7 +93,8 @@ TEST_F(LogTest, OneItemRunReadsStartNotificationsEnd) {
     expected.push_back(status.substr(status.find('\n') + 1));
   }
   EXPECT_EQ(debug, expected);
-  EXPECT_EQ(debug.size(), 2u * (1 + 8 + 3));  // created; one fresh probe; close, closed, handle closing
+  EXPECT_EQ(debug.size(),
+            2u * (1 + 8 + 3));  // created; one fresh probe; close, closed, handle closing
   EXPECT_TRUE(m_messages.Entries().empty());
 }
 
@@ -151,8 +153,8 @@ TEST_F(LogTest, LogHeldByAnotherRunIsNeitherOpenedNorEmptied) {
   ASSERT_TRUE(other.Open(LogPath(), O_RDONLY, error));
   EXPECT_FALSE(m_log.OpenLog(LogPath()));
   ASSERT_EQ(m_messages.Texts().size(), 1u);
-  EXPECT_EQ(m_messages.Texts()[0],
-            "ログファイルの作成に失敗しました\n" + LogPath() + " へのｱｸｾｽ中に共有違反が発生しました。");
+  EXPECT_EQ(m_messages.Texts()[0], "ログファイルの作成に失敗しました\n" + LogPath() +
+                                       " へのｱｸｾｽ中に共有違反が発生しました。");
   EXPECT_EQ(LogBytes(), "lines of the running survey\r\n");
 }
 

@@ -105,9 +105,11 @@ TEST_F(ProbeTest, FinalStatusGivesItsText) {
     std::string text;
   };
   const Row rows[] = {
-      {Server::Response("204 No Content", {"Last-Modified: " + kLastModified}), true, kLastModified},
+      {Server::Response("204 No Content", {"Last-Modified: " + kLastModified}), true,
+       kLastModified},
       {Server::Response("200 OK"), false, "サーバーがHTTP1.0以上に対応していません"},
-      {Server::Response("200 OK", {"Last-Modified:"}), false, "サーバーがHTTP1.0以上に対応していません"},
+      {Server::Response("200 OK", {"Last-Modified:"}), false,
+       "サーバーがHTTP1.0以上に対応していません"},
       {Server::Response("300 Multiple Choices"), false, "情報エラー"},
       {Server::Response("304 Not Modified"), false, "情報エラー"},
       {Server::Response("305 Use Proxy"), false, "情報エラー"},
@@ -115,7 +117,8 @@ TEST_F(ProbeTest, FinalStatusGivesItsText) {
       {Server::Response("400 Bad Request"), false, "不適切な要求です。"},
       {Server::Response("403 Forbidden"), false, "要求エラー"},
       {Server::Response("404 Not Found"), false, "要求された URL が見つかりません。"},
-      {Server::Response("405 Method Not Allowed"), false, "サーバーは要求された方式をサポートしていません。"},
+      {Server::Response("405 Method Not Allowed"), false,
+       "サーバーは要求された方式をサポートしていません。"},
       {Server::Response("500 Internal Server Error"), false, "原因不明のサーバー エラー。"},
       {Server::Response("502 Bad Gateway"), false, "サーバーエラー"},
       {Server::Response("503 Service Unavailable"), false, "サーバー容量の限界です。"},
@@ -151,7 +154,8 @@ TEST_F(ProbeTest, UrlGoesOnTheWireEncoded) {
     std::string line;  // request line the server got
   };
   const Row rows[] = {
-      {"/パス/ページ.html?q=値&r=ü", "HEAD /%e3%83%91%e3%82%b9/%e3%83%9a%e3%83%bc%e3%82%b8.html?q=%e5%80%a4&r=%c3%bc HTTP/1.1"},
+      {"/パス/ページ.html?q=値&r=ü",
+       "HEAD /%e3%83%91%e3%82%b9/%e3%83%9a%e3%83%bc%e3%82%b8.html?q=%e5%80%a4&r=%c3%bc HTTP/1.1"},
       {"/a b/c.html?x=1 2", "HEAD /a%20b/c.html?x=1%202 HTTP/1.1"},
       {"/already%20done?q=%E5%80%A4", "HEAD /already%20done?q=%E5%80%A4 HTTP/1.1"},
       {"/plain?a=1&b=2", "HEAD /plain?a=1&b=2 HTTP/1.1"},
@@ -188,8 +192,9 @@ TEST(UrlRequestTest, InternationalHostNameBecomesAsciiInAnyLocale) {
 }
 
 TEST_F(ProbeTest, ResponseCutOffInItsHeadersIsAReceiveError) {
-  for (std::string cut : {std::string("HTTP/1.1 200 OK\r\nLast-Modified: Wed, 15 Nov"),
-                          std::string("HTTP/1.1 200 OK\r\nLast-Modified: ") + kLastModified + "\r\n"}) {
+  for (std::string cut :
+       {std::string("HTTP/1.1 200 OK\r\nLast-Modified: Wed, 15 Nov"),
+        std::string("HTTP/1.1 200 OK\r\nLast-Modified: ") + kLastModified + "\r\n"}) {
     SCOPED_TRACE(cut);
     m_server.Queue(cut, Server::BKAfter::close);
     EXPECT_FALSE(Probe(m_server.Url("/cut")));
@@ -233,22 +238,50 @@ TEST_F(ProbeTest, RedirectionIsFollowedOnceWithGet) {
   const std::string there = target.Url("/new?x=1");
   const Row rows[] = {
       {{"Location: " + there}, "302 Found", {Ok()}, true, kLastModified, "GET /new?x=1 HTTP/1.1"},
-      {{"location:   " + there + "  "}, "301 Moved Permanently", {Ok()}, true, kLastModified,
+      {{"location:   " + there + "  "},
+       "301 Moved Permanently",
+       {Ok()},
+       true,
+       kLastModified,
        "GET /new?x=1 HTTP/1.1"},
       // The header named Location counts, not the first "Location: " text.
-      {{"Content-Location: " + target.Url("/wrong"), "Location: " + there}, "303 See Other", {Ok()},
-       true, kLastModified, "GET /new?x=1 HTTP/1.1"},
-      {{"Location: /new/page.html"}, "302 Found", {}, false,
-       "Error: the redirected URL could not be parsed.", ""},
-      {{"Location: https://127.0.0.1/"}, "302 Found", {}, false,
-       "Error: the redirected URL does not reference a HTTP resource.", ""},
+      {{"Content-Location: " + target.Url("/wrong"), "Location: " + there},
+       "303 See Other",
+       {Ok()},
+       true,
+       kLastModified,
+       "GET /new?x=1 HTTP/1.1"},
+      {{"Location: /new/page.html"},
+       "302 Found",
+       {},
+       false,
+       "Error: the redirected URL could not be parsed.",
+       ""},
+      {{"Location: https://127.0.0.1/"},
+       "302 Found",
+       {},
+       false,
+       "Error: the redirected URL does not reference a HTTP resource.",
+       ""},
       {{}, "302 Found", {}, false, "Error: Site redirects with no new location", ""},
-      {{"Location: " + there}, "302 Found", {Server::Response("302 Found", {"Location: " + there})},
-       false, "Error: Got status code 302", "GET /new?x=1 HTTP/1.1"},
-      {{"Location: " + there}, "302 Found", {Server::Response("404 Not Found")}, false,
-       "Error: Got status code 404", "GET /new?x=1 HTTP/1.1"},
-      {{"Location: " + there}, "302 Found", {Server::Response("200 OK")}, false,
-       "サーバーがHTTP1.0以上に対応していません", "GET /new?x=1 HTTP/1.1"},
+      {{"Location: " + there},
+       "302 Found",
+       {Server::Response("302 Found", {"Location: " + there})},
+       false,
+       "Error: Got status code 302",
+       "GET /new?x=1 HTTP/1.1"},
+      {{"Location: " + there},
+       "302 Found",
+       {Server::Response("404 Not Found")},
+       false,
+       "Error: Got status code 404",
+       "GET /new?x=1 HTTP/1.1"},
+      {{"Location: " + there},
+       "302 Found",
+       {Server::Response("200 OK")},
+       false,
+       "サーバーがHTTP1.0以上に対応していません",
+       "GET /new?x=1 HTTP/1.1"},
   };
   size_t seen = 0;
   for (const Row& row : rows) {

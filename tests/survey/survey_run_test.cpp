@@ -294,9 +294,9 @@ TEST_F(SurveyRunTest, DateBefore1970KeepsTheStoredDate) {
   AddItem("BookMark", "1800", "/1800", true, "", known);
   m_server.SetHandler([](const Server::Request& request) {
     const bool sixties = request.Line().find("/1960") != std::string::npos;
-    return Server::Reply{Server::Response(
-        "200 OK", {sixties ? "Last-Modified: Fri, 01 Jan 1960 00:00:00 GMT"
-                           : "Last-Modified: Wed, 01 Jan 1800 00:00:00 GMT"})};
+    return Server::Reply{
+        Server::Response("200 OK", {sixties ? "Last-Modified: Fri, 01 Jan 1960 00:00:00 GMT"
+                                            : "Last-Modified: Wed, 01 Jan 1800 00:00:00 GMT"})};
   });
 
   BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);

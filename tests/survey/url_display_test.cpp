@@ -12,7 +12,7 @@ TEST(UrlDisplayTest, UserInfoIsLeftOut) {
       {"http://u:p@ss@host/a@b", "http://host/a@b"},  // the last '@' of the authority
       {"http://u:p@host?q=a@b#c@d", "http://host?q=a@b#c@d"},
       {"http://:secret@host/", "http://host/"},
-      {"http://u:p@bad host/", "http://bad host/"},   // no valid URL: still hidden
+      {"http://u:p@bad host/", "http://bad host/"},  // no valid URL: still hidden
       {"//u:p@host/", "//host/"},
       {"http://host/path@x", "http://host/path@x"},  // '@' outside the authority
       {"http://host/", "http://host/"},

@@ -5,8 +5,8 @@
 #include <string>
 
 inline std::string BKCrashContent(int round, int item) {
-  return "[InternetShortcut]\r\nURL=http://h/" + std::to_string(item) + "\r\nROUND=" +
-         std::to_string(round) + "\r\n" +
+  return "[InternetShortcut]\r\nURL=http://h/" + std::to_string(item) +
+         "\r\nROUND=" + std::to_string(round) + "\r\n" +
          std::string(static_cast<size_t>(round % 2 ? round % 50 : 250 - round % 50), 'x') + "\r\n";
 }
 
