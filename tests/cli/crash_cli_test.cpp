@@ -16,6 +16,7 @@
 
 #include "store/file_update.h"
 #include "support/http_server.h"
+#include "support/no_proxy.h"
 #include "support/scratch_dir.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
@@ -128,7 +129,7 @@ std::string ItemBytes(int i, const std::string& url) {
 // its write steps in turn, from the same old collection each time, until a run
 // gets through all its writes.
 TEST_F(CrashCliTest, KilledSurveyLeavesEveryItemOldOrNew) {
-  for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+  BKClearProxyEnv();
   Server server;
   server.SetHandler([](const Server::Request& request) {
     const std::string line = request.Line();

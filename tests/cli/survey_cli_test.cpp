@@ -19,6 +19,8 @@
 #include "store/doc.h"
 #include "store/text_file.h"
 #include "support/http_server.h"
+#include "support/last_search.h"
+#include "support/no_proxy.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
 
@@ -41,7 +43,7 @@ Server::Reply Answer(const Server::Request& request) {
 class SurveyCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    BKClearProxyEnv();
     m_server.SetHandler(Answer);
   }
   void AddItem(const std::string& folder, const std::string& title, const std::string& path,
@@ -64,12 +66,6 @@ class SurveyCliTest : public ::testing::Test {
     for (const auto& r : m_server.Requests()) paths.push_back(r.Line());
     return paths;
   }
-  static std::string LastSearch() {
-    std::string value;
-    BKGetProfileString("Settings", "LastSearch", value);
-    return value;
-  }
-
   BKTempHome m_home;
   Server m_server;
   CBKDoc m_doc{m_home.DataDir()};

@@ -10,6 +10,7 @@
 #include "gui/gui_test_support.h"
 #include "store/doc.h"
 #include "store/item.h"
+#include "support/gui_text.h"
 #include "support/message_recorder.h"
 #include "views/folder_prop_dlg.h"
 #include "views/item_prop_dlg.h"
@@ -17,9 +18,6 @@
 #include "views/new_item_dlg.h"
 
 namespace {
-
-std::string U(const wxString& s) { return s.utf8_string(); }
-wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 
 wxTextCtrl* Edit(wxDialog* dlg, int id) { return wxDynamicCast(dlg->FindWindow(id), wxTextCtrl); }
 bool OkEnabled(wxDialog* dlg) { return dlg->FindWindow(wxID_OK)->IsEnabled(); }

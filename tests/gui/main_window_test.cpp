@@ -10,6 +10,7 @@
 #include "app/gui/menus.h"
 #include "app/gui/status_bar.h"
 #include "gui/main_window_fixture.h"
+#include "support/launch_recorder.h"
 #include "support/scoped_env.h"
 #include "support/veldrin_process.h"
 #include "views/folder_prop_dlg.h"
@@ -219,12 +220,8 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFirstSelectedUrlOrSaysThereIsNone) {
   WriteItem("BookMark\\A", "b", "");
   Open();
   Select(Child(Tree()->GetRootItem(), "A"));
-  std::vector<std::string> opened;
-  BKLaunchFn saved = BKBrowserLauncher();
-  BKBrowserLauncher() = [&](const std::string& url) {
-    opened.push_back(url);
-    return true;
-  };
+  BKLaunchRecorder browser(BKBrowserLauncher(), true);
+  const std::vector<std::string>& opened = browser.m_targets;
   auto activate = [&](long row) {
     wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, List()->GetId());
     event.m_itemIndex = row;
@@ -245,7 +242,6 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFirstSelectedUrlOrSaysThereIsNone) {
     wxMilliSleep(5);
     BKGuiTest::Pump();
   }
-  BKBrowserLauncher() = saved;
   EXPECT_EQ(opened, (std::vector<std::string>(2, "http://127.0.0.1:9/page")));
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"URLがありません"}));
 }

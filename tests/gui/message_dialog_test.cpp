@@ -8,10 +8,9 @@
 
 #include "app/gui/message_dialog.h"
 #include "gui/gui_test_support.h"
+#include "support/gui_text.h"
 
 namespace {
-
-std::string U(const wxString& s) { return s.utf8_string(); }
 
 struct Case {
   BKIcon icon;

@@ -12,11 +12,10 @@
 #include <wx/utils.h>
 
 #include "gui/gui_test_support.h"
+#include "support/gui_text.h"
 #include "survey/gui/progress_dlg.h"
 
 namespace {
-
-std::string U(const wxString& s) { return s.utf8_string(); }
 
 class ProgressDlgTest : public ::testing::Test {
  protected:

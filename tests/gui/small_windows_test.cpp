@@ -13,37 +13,15 @@
 #include "app/gui/launch.h"
 #include "app/message.h"
 #include "gui/gui_test_support.h"
+#include "support/gui_text.h"
+#include "support/launch_recorder.h"
 #include "support/message_recorder.h"
 #include "survey/gui/credentials_dlg.h"
 #include "support/scoped_env.h"
 #include "survey/gui/show_log.h"
 
-namespace {
-
-std::string U(const wxString& s) { return s.utf8_string(); }
-
-// Swaps a launcher for a recorder while it lives.
-class LaunchRecorder {
- public:
-  LaunchRecorder(BKLaunchFn& launcher, bool bResult) : m_launcher(launcher) {
-    m_previous = launcher;
-    launcher = [this, bResult](const std::string& target) {
-      m_targets.push_back(target);
-      return bResult;
-    };
-  }
-  ~LaunchRecorder() { m_launcher = m_previous; }
-  std::vector<std::string> m_targets;
-
- private:
-  BKLaunchFn& m_launcher;
-  BKLaunchFn m_previous;
-};
-
-}  // namespace
-
 TEST(AboutDlg, ShowsTheAddressAndMailsToIt) {
-  LaunchRecorder browser(BKBrowserLauncher(), true);
+  BKLaunchRecorder browser(BKBrowserLauncher(), true);
   CAboutDlg dlg;
   EXPECT_EQ(U(dlg.GetTitle()), "Veldrinのﾊﾞｰｼﾞｮﾝ情報");
   auto* address = wxDynamicCast(dlg.FindWindow(CAboutDlg::IDC_ADDRESS), wxTextCtrl);
@@ -64,14 +42,14 @@ TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
   const std::string logPath = "/tmp/veldrin test/Data/Log.txt";
   {
     BKMessageRecorder messages;
-    LaunchRecorder editor(BKFileLauncher(), true);
+    BKLaunchRecorder editor(BKFileLauncher(), true);
     ShowLog(logPath);
     EXPECT_EQ(editor.m_targets, std::vector<std::string>{logPath});
     EXPECT_TRUE(messages.Entries().empty());
   }
   {
     BKMessageRecorder messages;
-    LaunchRecorder editor(BKFileLauncher(), false);
+    BKLaunchRecorder editor(BKFileLauncher(), false);
     ShowLog(logPath);
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].text,

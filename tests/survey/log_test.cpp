@@ -8,6 +8,7 @@
 
 #include "app/message.h"
 #include "support/http_server.h"
+#include "support/no_proxy.h"
 #include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
@@ -51,7 +52,7 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, OneItemRunReadsStartNotificationsEnd) {
-  for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+  BKClearProxyEnv();
   BKTestHttpServer server;
   server.Queue(
       BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/http_server.h"
+#include "support/no_proxy.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
 #include "survey/internet_session.h"
@@ -44,7 +45,7 @@ class BKScriptedPrompt : public BKCredentialsPrompt {
 class ProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    BKClearProxyEnv();
     m_pProbe = std::make_unique<CBKProbe>(m_progress, m_log, WithPrompt() ? &m_prompt : nullptr);
     ASSERT_TRUE(m_pProbe->OpenSurveySession(m_home.Dir() + "/Data/Log.txt"));
   }

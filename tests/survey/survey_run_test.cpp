@@ -17,6 +17,8 @@
 #include "store/text_file.h"
 #include "support/date_time.h"
 #include "support/http_server.h"
+#include "support/last_search.h"
+#include "support/no_proxy.h"
 #include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/scoped_env.h"
@@ -45,7 +47,7 @@ Server::Reply Answer(const Server::Request& request) {
 class SurveyRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    BKClearProxyEnv();
     m_server.SetHandler(Answer);
   }
 
@@ -73,11 +75,6 @@ class SurveyRunTest : public ::testing::Test {
   }
   std::string File(const std::string& folder, const std::string& title) const {
     return m_home.Folder(folder) + "/" + title + ".url";
-  }
-  static std::string LastSearch() {
-    std::string value;
-    BKGetProfileString("Settings", "LastSearch", value);
-    return value;
   }
   int Probes(const std::string& path) const {
     int n = 0;

@@ -1,0 +1,12 @@
+#pragma once
+// The time of the last survey as the settings store it ("" when none ran).
+
+#include <string>
+
+#include "app/settings.h"
+
+inline std::string LastSearch() {
+  std::string value;
+  BKGetProfileString("Settings", "LastSearch", value);
+  return value;
+}
