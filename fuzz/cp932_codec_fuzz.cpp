@@ -1,6 +1,6 @@
 // libFuzzer target for the CP932/UTF-8 codec: decoding never fails and gives
-// valid UTF-8, and whatever CP932 can hold comes back unchanged from a round
-// trip through it, taken either as CP932 bytes or as UTF-8 text.
+// valid UTF-8, and whatever CP932 can hold keeps its CP932 bytes through a
+// round trip, taken either as CP932 bytes or as UTF-8 text.
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -15,10 +15,13 @@ void Check(bool ok) {
   if (!ok) abort();
 }
 
-// text → CP932 → text, where CP932 can hold the text.
+// text → CP932 → text → CP932, where CP932 can hold the text. A few characters
+// have two Unicode forms that CP932 writes alike (¢ and ￠, 〜 and ～, ¥ and \):
+// the text may come back in the Windows form, but the bytes never change.
 void CheckRoundTrip(const std::string& utf8) {
-  std::string cp932;
-  if (BKEncodeCP932(utf8, cp932)) Check(BKDecodeCP932(cp932) == utf8);
+  std::string cp932, again;
+  if (!BKEncodeCP932(utf8, cp932)) return;
+  Check(BKEncodeCP932(BKDecodeCP932(cp932), again) && again == cp932);
 }
 
 }  // namespace
