@@ -9,20 +9,7 @@
 #include "store/file_update.h"
 #include "store/folder_walk.h"
 #include "store/item_file.h"
-
-namespace {
-
-std::string ParentDir(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
+#include "store/text_file.h"
 
 bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   std::string full;
@@ -72,7 +59,7 @@ BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
     case BKUpdateStatus::missing: return BKItemUpdate::vanished;
     case BKUpdateStatus::openFailed:
       // The item, or its whole folder, was removed since it was listed.
-      if (error.m_cause == BKFileCause::fileNotFound || !IsDirectory(ParentDir(full)))
+      if (error.m_cause == BKFileCause::fileNotFound || !BKIsDirectory(BKParentDir(full)))
         return BKItemUpdate::vanished;
       BKShowOpenError(error);
       return BKItemUpdate::failed;

@@ -42,10 +42,6 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The first write of this process in a folder removes what killed runs left there.
 void SweepOnce(const std::string& dir) {
   static std::mutex s_mutex;
@@ -101,7 +97,7 @@ int WriteInPlace(const std::string& target, const BKLockedFile& locked, const st
   if (fd < 0) return errno;
   struct stat st;
   int err = 0;
-  if (fstat(fd, &st) != 0 || !SameFile(st, locked.Stat())) {
+  if (fstat(fd, &st) != 0 || !BKSameFile(st, locked.Stat())) {
     err = EAGAIN;
   } else if (!BKWriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
              (sync && fdatasync(fd) != 0)) {
@@ -242,7 +238,7 @@ bool BKWriteBatch::IsPending(const std::string& path) const {
   const bool exists = stat(target.c_str(), &st) == 0;
   for (const auto& p : m_pending) {
     if (p->m_strTarget == target) return true;
-    if (exists && p->m_target.IsOpen() && SameFile(p->m_target.Stat(), st)) return true;
+    if (exists && p->m_target.IsOpen() && BKSameFile(p->m_target.Stat(), st)) return true;
   }
   return false;
 }
@@ -283,7 +279,7 @@ bool BKWriteBatch::Commit() {
         // Someone who ignores the lock removed or replaced the file since we
         // read it: our write would undo their change.
         struct stat now;
-        if (stat(p.m_strTarget.c_str(), &now) != 0 || !SameFile(now, p.m_target.Stat())) continue;
+        if (stat(p.m_strTarget.c_str(), &now) != 0 || !BKSameFile(now, p.m_target.Stat())) continue;
         if (!p.m_temp.Name()) {
           err = errno;
         } else {

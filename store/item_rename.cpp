@@ -7,13 +7,13 @@
 #include "store/ascii_case.h"
 #include "store/folder_walk.h"
 #include "store/item_file.h"
+#include "store/text_file.h"
 
 namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && BKSameFile(sa, sb);
 }
 
 }  // namespace

@@ -11,25 +11,16 @@
 
 namespace {
 
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // ENOENT means a missing file only when the folder is there; a missing folder
 // is a bad path, as the Windows program reported it.
 BKFileCause OpenCause(int err, const std::string& path) {
-  if (err == ENOENT && !IsDirectory(BKParentDir(path))) return BKFileCause::badPath;
+  if (err == ENOENT && !BKIsDirectory(BKParentDir(path))) return BKFileCause::badPath;
   return BKCauseFromErrno(err);
 }
 
 void SetError(BKFileError& error, BKFileCause cause, const std::string& path) {
   error.m_cause = cause;
   error.m_strFileName = path;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Only what a text file can be: no folder, and with the regular-only rule no
@@ -55,6 +46,15 @@ int LockWithin(int fd, int waitMs) {
 }
 
 }  // namespace
+
+bool BKIsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool BKSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string BKParentDir(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -110,7 +110,7 @@ bool BKLockedFile::Open(const std::string& path, int flags, BKFileError& error,
       return false;
     }
     struct stat now;
-    if (fstat(fd, &st) != 0 || stat(path.c_str(), &now) != 0 || !SameFile(st, now)) {
+    if (fstat(fd, &st) != 0 || stat(path.c_str(), &now) != 0 || !BKSameFile(st, now)) {
       close(fd);
       continue;
     }

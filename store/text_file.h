@@ -67,6 +67,12 @@ bool BKReadAll(int fd, std::string& bytes);
 // The folder part of a native path ("." for a bare name).
 std::string BKParentDir(const std::string& path);
 
+// True when the path names a folder (a link to one included).
+bool BKIsDirectory(const std::string& path);
+
+// True when both describe the same file (device and inode).
+bool BKSameFile(const struct stat& a, const struct stat& b);
+
 // Splits into lines at LF, dropping a CR before the LF; a last line without a
 // line end counts; an empty text gives no lines.
 std::vector<std::string> BKSplitLines(std::string_view text);

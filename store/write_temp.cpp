@@ -11,6 +11,7 @@
 #include <random>
 
 #include "store/file_update.h"
+#include "store/text_file.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ std::string TempName() {
   std::string name = ".vd~";
   for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
   return name;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Links the unnamed file behind fd under path.
@@ -67,7 +64,7 @@ bool BKWriteTemp::Create(const std::string& dir) {
     }
     struct stat mine, named;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
-        lstat(path.c_str(), &named) == 0 && SameFile(mine, named)) {
+        lstat(path.c_str(), &named) == 0 && BKSameFile(mine, named)) {
       m_fd = fd;
       m_strPath = path;
       return true;
@@ -133,7 +130,7 @@ void BKRemoveStaleTempFiles(const std::string& dirFullPath) {
     struct stat locked, named;
     if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(locked, named)) {
+        BKSameFile(locked, named)) {
       unlinkat(dirFd, entry->d_name, 0);
     }
     close(fd);
