@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "survey/survey_options.h"
+
 class BKLog;
 struct BKPaths;
 
@@ -14,8 +16,12 @@ struct BKSurveyContext {
   std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
   // Stores the new LastSearch text; false when it could not be written.
   std::function<bool(const std::string&)> m_writeLastSearch;
+  // Connections and today's-web options; the defaults unless the front end
+  // loaded them (BKLoadSurveyOptions) or a terminal option changed them.
+  BKSurveyOptions m_options;
 };
 
 // The context of a program whose paths were built and LastSearch loaded: the
-// log at paths' log path, LastSearch written to the settings file.
+// log at paths' log path, LastSearch written to the settings file, the
+// options as the settings file has them.
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths);
