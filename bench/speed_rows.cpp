@@ -1,6 +1,7 @@
 #include "bench/speed_rows.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,12 @@ std::string Count(long long n) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
     text += digits[i];
   }
+  return text;
+}
+
+std::string Megabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
   return text;
 }
 
@@ -76,8 +83,12 @@ bool BKSpeedBench::Alternate(const std::function<bool(double&)>& baseline,
   std::vector<double> base, mine;
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
     double seconds = 0;
+    // Each side starts with nothing left to write back from the other (or
+    // from the scratch data), which would otherwise slow whoever comes next.
+    sync();
     if (!baseline(seconds)) return false;
     base.push_back(seconds);
+    sync();
     if (!ours(seconds)) return false;
     mine.push_back(seconds);
   }
@@ -290,7 +301,11 @@ void BKSpeedBench::MemoryRow() {
     return;
   }
   std::vector<double> peaks, times;
+  // What the program takes before it reads anything, for comparison.
+  BKRun idle;
+  Run("veldrin --version", Veldrin(m_settings.m_strScratch, {"--version"}), idle);
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
+    sync();
     const std::string home = Dir("memory-home-" + std::to_string(i));
     BKSpeedMakeHome(home);
     BKRun r;
@@ -306,14 +321,12 @@ void BKSpeedBench::MemoryRow() {
   }
   BKSpeedRemoveTree(file);
   const double peak = BKMedian(peaks), ratio = peak / double(size);
-  char text[64];
   BKSpeedRow row;
   row.m_strWork = work;
   row.m_strBaseline = baselineText;
-  std::snprintf(text, sizeof text, "%.1f MB", double(size) / 1e6);
-  row.m_strBaselineValue = text;
-  std::snprintf(text, sizeof text, "%.1f MB peak", peak / 1e6);
-  row.m_strOurs = text;
+  row.m_strBaselineValue = Megabytes(double(size));
+  row.m_strOurs = Megabytes(peak) + " peak";
+  char text[32];
   std::snprintf(text, sizeof text, "%.2f×", ratio);
   row.m_strRatio = text;
   row.m_strTarget = "≤ 1.5×";
@@ -321,7 +334,8 @@ void BKSpeedBench::MemoryRow() {
   m_vecRows.push_back(row);
   m_vecNotes.push_back(work + ": " + Count(folders * links) + " links with " +
                        std::to_string(kIconBytes) + "-byte icons, imported in " +
-                       BKSeconds(BKMedian(times)));
+                       BKSeconds(BKMedian(times)) + "; veldrin --version alone peaks at " +
+                       Megabytes(double(idle.m_nPeakKb) * 1024));
 }
 
 void BKSpeedBench::FoldersRow() {
