@@ -21,9 +21,10 @@ const BKCommand kCommands[] = {
      "import a browser bookmark file (Netscape format); --resume finishes an import\n"
      "      that was cut short, in its existing folder",
      BKCmdImportBookmarks},
-    {"survey", "survey [FOLDER]",
+    {"survey", "survey [FOLDER] [--jobs N]",
      "ask every target bookmark's server for its last change (all, or FOLDER and\n"
-     "      below)",
+     "      below); --jobs asks N servers at once (default: Connections in the\n"
+     "      settings, 8)",
      BKCmdSurvey},
 };
 

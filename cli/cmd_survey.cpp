@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -20,6 +21,17 @@ constexpr int kExitCancelled = 130;
 }  // namespace
 
 int BKCmdSurvey(BKCliArgs& args) {
+  // Probes at once for this run only, in place of [Survey] Connections.
+  std::string jobsText;
+  int jobs = 0;
+  if (BKTakeOption(args.m_args, "--jobs", jobsText) != BKOption::absent) {
+    auto [end, ec] = std::from_chars(jobsText.data(), jobsText.data() + jobsText.size(), jobs);
+    if (jobsText.empty() || ec != std::errc() || end != jobsText.data() + jobsText.size() ||
+        jobs < 1 || jobs > 64) {
+      std::fprintf(stderr, "veldrin: --jobs takes a number from 1 to 64\n");
+      return 2;
+    }
+  }
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   if (args.m_args.size() > 1) {
     std::fprintf(stderr, "veldrin: survey takes one folder at most\n");
@@ -37,7 +49,8 @@ int BKCmdSurvey(BKCliArgs& args) {
   }
 
   BKLog log;
-  const BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
+  BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
+  if (jobs > 0) context.m_options.m_nConnections = jobs;
   BKSurveyResult result;
   {  // the line ends, and the stop signals act as before, ahead of the summary
     BKProgress progress;

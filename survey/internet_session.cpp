@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string_view>
 
 #include "store/encoding.h"
 #include "survey/log.h"
@@ -49,8 +51,26 @@ void Erase(std::vector<curl_socket_t>& v, curl_socket_t fd) {
   v.erase(std::remove(v.begin(), v.end(), fd), v.end());
 }
 
-bool Contains(const std::vector<curl_socket_t>& v, curl_socket_t fd) {
-  return std::find(v.begin(), v.end(), fd) != v.end();
+// The address and port of a connected socket's end, as text.
+bool SocketAddress(curl_socket_t fd, bool peer, std::string& ip, int& port) {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  sockaddr* sa = reinterpret_cast<sockaddr*>(&ss);
+  if ((peer ? getpeername(fd, sa, &len) : getsockname(fd, sa, &len)) != 0) return false;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (ss.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    port = ntohs(in->sin_port);
+  } else if (ss.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+    inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    port = ntohs(in6->sin6_port);
+  } else {
+    return false;
+  }
+  ip = text;
+  return true;
 }
 
 }  // namespace
@@ -78,11 +98,14 @@ CBKInternetSession::CBKInternetSession(BKProgress& progress, BKLog& log)
     : m_progress(progress), m_log(log) {}
 
 CBKInternetSession::~CBKInternetSession() {
-  if (!m_pCurl) return;
+  if (!m_pMulti) return;
+  m_sink = nullptr;
   // Cleanup closes the kept connections through OnCloseSocket (50, 51).
-  curl_easy_cleanup(m_pCurl);
-  m_pCurl = nullptr;
-  Notify(kHandleClosing);
+  curl_multi_cleanup(m_pMulti);
+  m_pMulti = nullptr;
+  m_vecFree.clear();
+  m_vecTransfers.clear();
+  Notify(BK_SESSION_ITEM, kHandleClosing);
 }
 
 bool CBKInternetSession::Open() {
@@ -90,56 +113,159 @@ bool CBKInternetSession::Open() {
   static CURLcode global = CURLE_FAILED_INIT;
   std::call_once(once, [] { global = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (global != CURLE_OK) return false;
-  m_pCurl = curl_easy_init();
-  if (!m_pCurl) return false;
-
-  CURL* h = m_pCurl;
-  bool ok = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_szError) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_USERAGENT, "Veldrin") == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-            // No cached name: every fresh connection resolves (and notifies) again.
-            curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_RESOLVER_START_FUNCTION, OnResolverStart) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_RESOLVER_START_DATA, this) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnPrereq) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PREREQDATA, this) == CURLE_OK &&
-            // The debug callback only runs in verbose mode; it prints nothing.
-            curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnDebug) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_DEBUGDATA, this) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_VERBOSE, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_HEADERDATA, this) == CURLE_OK;
-  if (!ok) {
-    curl_easy_cleanup(m_pCurl);
-    m_pCurl = nullptr;
-    return false;
-  }
-  Notify(kHandleCreated);
+  m_pMulti = curl_multi_init();
+  if (!m_pMulti) return false;
+  // Room to keep a connection to each of many hosts between their probes.
+  curl_multi_setopt(m_pMulti, CURLMOPT_MAXCONNECTS, 128L);
+  Notify(BK_SESSION_ITEM, kHandleCreated);
   return true;
 }
 
-CURLcode CBKInternetSession::Perform(std::string& errorText) {
+void CBKInternetSession::SetHostConnectionLimit(long limit) {
+  if (m_pMulti) curl_multi_setopt(m_pMulti, CURLMOPT_MAX_HOST_CONNECTIONS, limit);
+}
+
+BKTransfer* CBKInternetSession::Acquire(long item) {
+  if (!m_pMulti) return nullptr;
+  if (m_vecFree.empty()) {
+    CURL* h = curl_easy_init();
+    if (!h) return nullptr;
+    auto transfer = std::make_unique<BKTransfer>(*this, h);
+    BKTransfer* t = transfer.get();
+    m_vecTransfers.push_back(std::move(transfer));
+    bool ok = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PRIVATE, t) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t->m_szError) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_USERAGENT, "Veldrin") == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+              // No cached name: every fresh connection resolves (and notifies) again.
+              curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_RESOLVER_START_FUNCTION, OnResolverStart) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_RESOLVER_START_DATA, t) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, t) == CURLE_OK &&
+              // A connection outlives the handle that opened it: its closing
+              // goes to the session, which knows who uses it.
+              curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnPrereq) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PREREQDATA, t) == CURLE_OK &&
+              // The debug callback only runs in verbose mode; it prints nothing.
+              curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnDebug) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_DEBUGDATA, t) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_VERBOSE, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_HEADERDATA, t) == CURLE_OK;
+    if (!ok) {
+      m_vecTransfers.pop_back();
+      return nullptr;
+    }
+    m_vecFree.push_back(t);
+  }
+  BKTransfer* t = m_vecFree.back();
+  m_vecFree.pop_back();
+  t->m_nItem = item;
+  return t;
+}
+
+void CBKInternetSession::Release(BKTransfer* transfer) {
+  if (!transfer) return;
+  for (BKSocket& socket : m_vecOpen) {
+    if (socket.m_nOwner == transfer->m_nItem) socket.m_nOwner = BK_SESSION_ITEM;
+  }
+  transfer->m_nItem = BK_SESSION_ITEM;
+  m_vecFree.push_back(transfer);
+}
+
+void CBKInternetSession::Notify(long item, unsigned long code, const std::string& data) {
+  if (m_sink) {
+    m_sink(item, code, data);
+  } else {
+    OnStatusCallback(1, code, data.c_str(), static_cast<unsigned long>(data.size()));
+  }
+}
+
+void CBKInternetSession::OnStatusCallback(unsigned long /*context*/, unsigned long code,
+                                          const void* data, unsigned long length) {
+  std::string text;
+  if (code == kConnecting || code == kConnected) {
+    const char* bytes = static_cast<const char*>(data);
+    text = bytes ? std::string(bytes, strnlen(bytes, length)) : std::string();
+  }
+  ShowStatus(m_progress.m_strStatusPrefix, code, text, nullptr);
+}
+
+void CBKInternetSession::ShowStatus(const std::string& prefix, unsigned long code,
+                                    const std::string& data, std::vector<BKLogEntry>* kept) {
+  const std::string status = BKStatusText(code, data);
+  m_progress.SetStatusLine(prefix + "\n" + status);
+  const time_t now = time(nullptr);
+  if (kept) {
+    kept->push_back({now, BK_LOG_DEBUG, prefix});
+    kept->push_back({now, BK_LOG_DEBUG, status});
+  } else {
+    m_log.WriteLogLines({{now, BK_LOG_DEBUG, prefix}, {now, BK_LOG_DEBUG, status}});
+  }
+}
+
+CBKInternetSession::BKSocket* CBKInternetSession::FindSocket(curl_socket_t fd) {
+  for (BKSocket& socket : m_vecOpen) {
+    if (socket.m_fd == fd) return &socket;
+  }
+  return nullptr;
+}
+
+void CBKInternetSession::ForgetSocket(curl_socket_t fd) {
+  std::erase_if(m_vecOpen, [fd](const BKSocket& socket) { return socket.m_fd == fd; });
+  for (auto& transfer : m_vecTransfers) Erase(transfer->m_vecConnecting, fd);
+}
+
+// libcurl does not say which of the kept connections a transfer reuses; the
+// addresses it gives before the request goes out tell.
+void CBKInternetSession::TakeConnection(BKTransfer& transfer, const char* primaryIp,
+                                        const char* localIp, int primaryPort, int localPort) {
+  const std::string_view peer = primaryIp ? primaryIp : "";
+  const std::string_view local = localIp ? localIp : "";
+  for (BKSocket& socket : m_vecOpen) {
+    if (!socket.m_bKnown) {
+      socket.m_bKnown = SocketAddress(socket.m_fd, true, socket.m_strPeerIp, socket.m_nPeerPort) &&
+                        SocketAddress(socket.m_fd, false, socket.m_strLocalIp, socket.m_nLocalPort);
+      if (!socket.m_bKnown) continue;  // still connecting
+    }
+    if (socket.m_nLocalPort == localPort && socket.m_nPeerPort == primaryPort &&
+        socket.m_strLocalIp == local && socket.m_strPeerIp == peer) {
+      socket.m_nOwner = transfer.m_nItem;
+      return;
+    }
+  }
+}
+
+BKTransfer::~BKTransfer() { curl_easy_cleanup(m_pCurl); }
+
+void BKTransfer::Notify(unsigned long code, const std::string& data) {
+  m_session.Notify(m_nItem, code, data);
+}
+
+void BKTransfer::Begin() {
   m_szError[0] = '\0';
   m_strHeaders.clear();
   m_bHeadersEnded = false;
   m_bResolved = false;
   m_vecConnecting.clear();
-  CURLcode rc = curl_easy_perform(m_pCurl);
+}
+
+CURLcode BKTransfer::End(CURLcode rc, std::string& errorText) {
   // A socket whose connect failed is closed by libcurl, in some versions
   // without the close callback: give its closing notifications here.
-  for (curl_socket_t fd : m_vecConnecting) {
-    if (!Contains(m_vecOpen, fd)) continue;
-    Erase(m_vecOpen, fd);
+  const std::vector<curl_socket_t> connecting = std::move(m_vecConnecting);
+  m_vecConnecting.clear();
+  for (curl_socket_t fd : connecting) {
+    if (!m_session.FindSocket(fd)) continue;
+    m_session.ForgetSocket(fd);
     Notify(kClosing);
     Notify(kClosed);
   }
-  m_vecConnecting.clear();
   // libcurl takes a connection closed inside the headers for the end of
   // them; what came is no answer.
   if (rc == CURLE_OK && !m_strHeaders.empty() && !m_bHeadersEnded) rc = CURLE_RECV_ERROR;
@@ -149,7 +275,7 @@ CURLcode CBKInternetSession::Perform(std::string& errorText) {
   return rc;
 }
 
-long CBKInternetSession::InformationalStatus() const {
+long BKTransfer::InformationalStatus() const {
   // "HTTP/1.1 101 ..." : the code follows the first blank.
   if (!m_bHeadersEnded) return 0;
   size_t blank = m_strHeaders.find(' ');
@@ -162,84 +288,73 @@ long CBKInternetSession::InformationalStatus() const {
   return std::stol(code);
 }
 
-void CBKInternetSession::Notify(unsigned long code, const std::string& data) {
-  OnStatusCallback(1, code, data.c_str(), static_cast<unsigned long>(data.size()));
-}
-
-void CBKInternetSession::OnStatusCallback(unsigned long /*context*/, unsigned long code,
-                                          const void* data, unsigned long length) {
-  std::string text;
-  if (code == kConnecting || code == kConnected) {
-    const char* bytes = static_cast<const char*>(data);
-    text = bytes ? std::string(bytes, strnlen(bytes, length)) : std::string();
-  }
-  const std::string prefix = m_progress.m_strStatusPrefix;
-  const std::string status = BKStatusText(code, text);
-  m_progress.SetStatusLine(prefix + "\n" + status);
-  m_log.WriteLogLine(BK_LOG_DEBUG, prefix);
-  m_log.WriteLogLine(BK_LOG_DEBUG, status);
-}
-
-int CBKInternetSession::OnResolverStart(void*, void*, void* self) {
-  static_cast<CBKInternetSession*>(self)->Notify(kResolving);
+int CBKInternetSession::OnResolverStart(void*, void*, void* transfer) {
+  static_cast<BKTransfer*>(transfer)->Notify(kResolving);
   return 0;
 }
 
-curl_socket_t CBKInternetSession::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
-  auto* s = static_cast<CBKInternetSession*>(self);
-  if (!s->m_bResolved) {
-    s->m_bResolved = true;
-    s->Notify(kResolved);
+curl_socket_t CBKInternetSession::OnOpenSocket(void* transfer, curlsocktype,
+                                               curl_sockaddr* address) {
+  auto* t = static_cast<BKTransfer*>(transfer);
+  if (!t->m_bResolved) {
+    t->m_bResolved = true;
+    t->Notify(kResolved);
   }
-  s->Notify(kConnecting, AddressText(address));
+  t->Notify(kConnecting, AddressText(address));
   curl_socket_t fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (fd == CURL_SOCKET_BAD) return fd;
-  s->m_vecOpen.push_back(fd);
-  s->m_vecConnecting.push_back(fd);
+  BKSocket opened;
+  opened.m_fd = fd;
+  opened.m_nOwner = t->m_nItem;
+  t->m_session.m_vecOpen.push_back(std::move(opened));
+  t->m_vecConnecting.push_back(fd);
   return fd;
 }
 
-int CBKInternetSession::OnCloseSocket(void* self, curl_socket_t fd) {
-  auto* s = static_cast<CBKInternetSession*>(self);
-  s->Notify(kClosing);
+int CBKInternetSession::OnCloseSocket(void* session, curl_socket_t fd) {
+  auto* s = static_cast<CBKInternetSession*>(session);
+  const BKSocket* socket = s->FindSocket(fd);
+  const long owner = socket ? socket->m_nOwner : BK_SESSION_ITEM;
+  s->Notify(owner, kClosing);
   int rc = close(fd);
-  Erase(s->m_vecOpen, fd);
-  Erase(s->m_vecConnecting, fd);
-  s->Notify(kClosed);
+  s->ForgetSocket(fd);
+  s->Notify(owner, kClosed);
   return rc;
 }
 
-int CBKInternetSession::OnPrereq(void* self, char* primaryIp, char*, int, int) {
-  auto* s = static_cast<CBKInternetSession*>(self);
-  if (!s->m_vecConnecting.empty()) {
-    s->m_vecConnecting.clear();
-    s->Notify(kConnected, primaryIp ? primaryIp : "");
+int CBKInternetSession::OnPrereq(void* transfer, char* primaryIp, char* localIp, int primaryPort,
+                                 int localPort) {
+  auto* t = static_cast<BKTransfer*>(transfer);
+  if (!t->m_vecConnecting.empty()) {
+    t->m_vecConnecting.clear();
+    t->Notify(kConnected, primaryIp ? primaryIp : "");
   }
-  s->Notify(kSending);
+  t->m_session.TakeConnection(*t, primaryIp, localIp, primaryPort, localPort);
+  t->Notify(kSending);
   return CURL_PREREQFUNC_OK;
 }
 
-int CBKInternetSession::OnDebug(CURL*, curl_infotype type, char*, size_t, void* self) {
+int CBKInternetSession::OnDebug(CURL*, curl_infotype type, char*, size_t, void* transfer) {
   // Only the fact matters: the request text may hold credentials.
-  if (type == CURLINFO_HEADER_OUT) static_cast<CBKInternetSession*>(self)->Notify(kSent);
+  if (type == CURLINFO_HEADER_OUT) static_cast<BKTransfer*>(transfer)->Notify(kSent);
   return 0;
 }
 
-size_t CBKInternetSession::OnHeader(char* data, size_t size, size_t count, void* self) {
-  auto* s = static_cast<CBKInternetSession*>(self);
+size_t CBKInternetSession::OnHeader(char* data, size_t size, size_t count, void* transfer) {
+  auto* t = static_cast<BKTransfer*>(transfer);
   size_t bytes = size * count;
   std::string line(data, bytes);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response (after an interim or an authentication round) replaces the last.
-    s->m_strHeaders = line + "\r\n";
-    s->m_bHeadersEnded = false;
-    s->Notify(kReceiving);
+    t->m_strHeaders = line + "\r\n";
+    t->m_bHeadersEnded = false;
+    t->Notify(kReceiving);
   } else if (line.empty()) {
-    s->m_bHeadersEnded = true;
-    s->Notify(kReceived);
+    t->m_bHeadersEnded = true;
+    t->Notify(kReceived);
   } else {
-    s->m_strHeaders += line + "\r\n";
+    t->m_strHeaders += line + "\r\n";
   }
   return bytes;
 }

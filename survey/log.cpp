@@ -52,11 +52,19 @@ bool BKLog::OpenLog(const std::string& path) {
 }
 
 void BKLog::WriteLogLine(int level, const std::string& message) {
+  WriteLogLines({BKLogEntry{time(nullptr), level, message}});
+}
+
+void BKLog::WriteLogLines(const std::vector<BKLogEntry>& entries) {
   if (!m_bEnabled || !m_file.IsOpen()) return;
-  const char* levelText = LevelText(level);
-  if (!levelText) return;
-  std::string line = BKFormatLocalTime(time(nullptr), true) + "---" + levelText + message + "\r\n";
-  if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !BKWriteAll(m_file.Fd(), line)) m_bEnabled = false;
+  std::string text;
+  for (const BKLogEntry& entry : entries) {
+    const char* levelText = LevelText(entry.m_nLevel);
+    if (!levelText) continue;
+    text += BKFormatLocalTime(entry.m_tTime, true) + "---" + levelText + entry.m_strMessage + "\r\n";
+  }
+  if (text.empty()) return;
+  if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !BKWriteAll(m_file.Fd(), text)) m_bEnabled = false;
 }
 
 void BKLog::WriteLogStart() {

@@ -1,9 +1,13 @@
 #pragma once
-// Asks one web server when a page last changed (HTTP HEAD, Last-Modified),
-// within the survey session that all probes of one run share.
+// Asks one web server when a page last changed (HTTP HEAD, Last-Modified).
+// BKProbeItem holds what a probe does with the answers; the survey engine
+// runs many of them side by side within the session all probes of a run
+// share. CBKProbe asks about one URL at a time with it.
 
 #include <memory>
 #include <string>
+
+#include "survey/probe_io.h"
 
 class BKProgress;
 class BKLog;
@@ -23,6 +27,11 @@ class BKCredentialsPrompt {
   virtual bool AskCredentials(const std::string& url, std::string& user, std::string& password) = 0;
 };
 
+// The probe of one item's URL: a HEAD, after a 401 the prompt and one resend
+// with the credentials, after 301/302/303 one GET to the new location (its
+// body never read), then Last-Modified or the status's error text.
+BKProbeTask BKProbeItem(BKProbeIo& io, std::string url);
+
 class CBKProbe {
  public:
   CBKProbe(BKProgress& progress, BKLog& log, BKCredentialsPrompt* prompt);
@@ -30,10 +39,14 @@ class CBKProbe {
 
   // Opens the log (writing its start lines), opens the session.
   bool OpenSurveySession(const std::string& logPath);
-  // True with the Last-Modified text as sent, or false with an error text.
+  // One probe on its own: true with the Last-Modified text as sent, or false
+  // with an error text. Connections kept from earlier probes serve it.
   bool ProbeUrl(const std::string& url, std::string& text);
   // Closes the session, ends and closes the log.
   void CloseSurveySession();
+
+  // The open session, for the engine; null when none.
+  CBKInternetSession* Session() const { return m_pSession.get(); }
 
  private:
   BKProgress& m_progress;

@@ -18,6 +18,10 @@ void BKProgress::SetStatusLine(const std::string& text) {
   for (BKProgressObserver* pObserver : m_vecObservers) pObserver->OnStatusLineChanged(*this);
 }
 
+void BKProgress::NotifyWaiting() {
+  for (BKProgressObserver* pObserver : m_vecObservers) pObserver->OnWaiting(*this);
+}
+
 std::string BKProgressPercentText(int nPos, int nLower, int nUpper) {
   if (nUpper <= nLower) return "0%";
   long long percent = (static_cast<long long>(nPos) - nLower) * 100 / (nUpper - nLower);

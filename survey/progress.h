@@ -3,6 +3,12 @@
 // and a cancel flag. The run and the probe only set and read this model; the
 // front ends watch it (the progress dialog in the window, a progress line on
 // the terminal, a recorder in tests) and own whatever they show.
+//
+// Threads: the survey's network work runs on a thread of its own, but every
+// change of this model and every observer call happens on the thread that
+// called BKRunSurvey (the window's dialogs are not thread-safe); that thread
+// is the only one that writes the counts, the prefix and the status line.
+// Only the cancel flag may be set from anywhere.
 
 #include <atomic>
 #include <string>
@@ -19,6 +25,9 @@ class BKProgressObserver {
   virtual void OnProgressChanged(const BKProgress& progress) = 0;
   // After every SetStatusLine.
   virtual void OnStatusLineChanged(const BKProgress& progress) = 0;
+  // At least every 100 ms while the run waits for servers and nothing else
+  // changes, for a front end that processes its input only inside these calls.
+  virtual void OnWaiting(const BKProgress& /*progress*/) {}
 };
 
 class BKProgress {
@@ -38,13 +47,15 @@ class BKProgress {
   // A notification: "prefix\ntext" as the session builds it.
   void SetStatusLine(const std::string& text);
   const std::string& GetStatusLine() const { return m_strStatusLine; }
+  // Tells the observers that the run is waiting (OnWaiting).
+  void NotifyWaiting();
 
   // Set by a front end (a button, a stop signal), never cleared; the run reads
   // it between items. Lock-free, so a signal handler may set it.
   void Cancel() { m_bCancel.store(true); }
   bool IsCancelled() const { return m_bCancel.load(); }
 
-  // The URL of the item being probed; set by the run, read by the notifications.
+  // The URL of the item whose notification or end came last; set by the run.
   std::string m_strStatusPrefix;
   // Items handled so far and items in the whole tree; set by the run before
   // each SetProgress, for front ends that show counts (the terminal).

@@ -1,6 +1,7 @@
 #include "survey/survey_run.h"
 
 #include <set>
+#include <unordered_map>
 
 #include "app/message.h"
 #include "store/datetime.h"
@@ -9,6 +10,7 @@
 #include "survey/log.h"
 #include "survey/probe.h"
 #include "survey/progress.h"
+#include "survey/survey_engine.h"
 #include "survey/url_display.h"
 
 namespace {
@@ -25,29 +27,52 @@ struct BKProbeOutcome {
   std::string m_strStatus;
 };
 
-class BKSurveyLoop {
+// Feeds the engine folder by folder and writes each item back as its probe
+// ends. Everything here runs on the thread that called BKRunSurvey.
+class BKSurveyLoop : public BKSurveyFeed {
  public:
-  BKSurveyLoop(CBKDoc& doc, CBKProbe& probe, BKProgress& progress, const BKDateTime* lastSearch,
-               BKSurveyResult& result)
+  BKSurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
+               const BKDateTime* lastSearch, long long total, BKSurveyResult& result)
       : m_doc(doc),
-        m_probe(probe),
+        m_folders(folders),
         m_progress(progress),
         m_pLastSearch(lastSearch),
+        m_nTotal(total),
         m_result(result) {}
 
-  // Probes one target item (as listed) and writes the outcome back.
-  void SurveyItem(const std::string& folder, const BKItem& listed) {
-    // Shown in the progress line and the log: never with a password.
-    m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
-    ++m_result.m_nSurveyed;
-    BKProbeOutcome outcome = Probe(listed.m_strURL);
-    const std::string itemRel = folder + "\\" + listed.m_strTitle;
-    bool written = Write(itemRel, listed.m_strURL, outcome);
-    if (written && m_bUpdated) {
-      m_result.m_vecUpdated.push_back({folder, listed.m_strTitle, outcome.m_stTime});
+  // One folder at a time, when the engine runs short of items: a folder that
+  // cannot be read ends the run after the items in flight.
+  bool NextItems(std::vector<BKSurveyItem>& items) override {
+    if (m_nFolder >= m_folders.size()) return false;
+    const size_t folder = m_nFolder++;
+    BKItemList listed;
+    if (!m_doc.ReadFolderItems(m_folders[folder], listed)) {
+      BKMessageBox("ｱｲﾃﾑ取得中にｴﾗｰが発生しました", BKIcon::exclamation);
+      m_result.m_end = BKSurveyEnd::folderFailed;
+      return false;
     }
-    if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
-    if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
+    for (BKItem& item : listed) {
+      const bool target = item.m_bSearchTaisyo;
+      items.push_back({item.m_strURL, target});
+      if (target) m_targets.emplace(m_nListed, BKTarget{folder, std::move(item)});
+      ++m_nListed;
+    }
+    return true;
+  }
+
+  bool ItemDone(long index, const BKProbeResult* result) override {
+    auto it = m_targets.find(index);
+    if (result && it != m_targets.end()) {
+      SurveyItem(it->second, *result);
+      m_targets.erase(it);
+    }
+    ++m_nDone;
+    m_progress.m_nDone = static_cast<int>(m_nDone);
+    m_progress.SetProgress(static_cast<int>(100 * (m_nDone + 1) / (m_nTotal + 1)));
+    // Seen only here: the items in hand are always finished and written first.
+    if (!m_progress.IsCancelled()) return true;
+    if (m_result.m_end == BKSurveyEnd::completed) m_result.m_end = BKSurveyEnd::cancelled;
+    return false;
   }
 
   // Makes the batch's writes durable; a write refused there counts as well.
@@ -61,10 +86,32 @@ class BKSurveyLoop {
   }
 
  private:
-  BKProbeOutcome Probe(const std::string& url) {
+  struct BKTarget {
+    size_t m_nFolder;
+    BKItem m_listed;
+  };
+
+  // Writes the outcome of one target item's probe (as listed) back.
+  void SurveyItem(const BKTarget& target, const BKProbeResult& result) {
+    const BKItem& listed = target.m_listed;
+    const std::string& folder = m_folders[target.m_nFolder];
+    // Shown in the progress line: never with a password.
+    m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
+    ++m_result.m_nSurveyed;
+    BKProbeOutcome outcome = Outcome(result);
+    const std::string itemRel = folder + "\\" + listed.m_strTitle;
+    bool written = Write(itemRel, listed.m_strURL, outcome);
+    if (written && m_bUpdated) {
+      m_result.m_vecUpdated.push_back({folder, listed.m_strTitle, outcome.m_stTime});
+    }
+    if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
+    if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
+  }
+
+  BKProbeOutcome Outcome(const BKProbeResult& result) {
     BKProbeOutcome outcome;
-    std::string text;
-    if (!m_probe.ProbeUrl(url, text)) {
+    const std::string& text = result.m_strText;
+    if (!result.m_bOk) {
       outcome.m_bFailed = true;
       outcome.m_bSetStatus = true;
       outcome.m_strStatus = text;
@@ -114,10 +161,15 @@ class BKSurveyLoop {
   }
 
   CBKDoc& m_doc;
-  CBKProbe& m_probe;
+  const std::vector<std::string>& m_folders;
   BKProgress& m_progress;
   const BKDateTime* m_pLastSearch;
+  const long long m_nTotal;
   BKSurveyResult& m_result;
+  size_t m_nFolder = 0;                          // the next folder to list
+  long m_nListed = 0;                            // items handed to the engine
+  long long m_nDone = 0;                         // items ended
+  std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
   BKWriteBatch m_batch;                 // one for the run: durability paid once
   std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
   bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
@@ -150,31 +202,12 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   // The whole tree, also when only a branch is surveyed.
   BKFolderInfo info;
   long long total = doc.GetFolderInfo(kRoot, info) ? info.m_nFiles : 0;
-  long long done = 0;
   progress.m_nTotal = static_cast<int>(total);
   progress.m_nDone = 0;
 
-  BKSurveyLoop loop(doc, probe, progress, lastSearch, result);
-  for (const std::string& folder : folders) {
-    BKItemList items;
-    if (!doc.ReadFolderItems(folder, items)) {
-      BKMessageBox("ｱｲﾃﾑ取得中にｴﾗｰが発生しました", BKIcon::exclamation);
-      result.m_end = BKSurveyEnd::folderFailed;
-      break;
-    }
-    for (const BKItem& item : items) {
-      if (item.m_bSearchTaisyo) loop.SurveyItem(folder, item);
-      ++done;
-      progress.m_nDone = static_cast<int>(done);
-      progress.SetProgress(static_cast<int>(100 * (done + 1) / (total + 1)));
-      // Seen only here: the item in hand is always finished and written first.
-      if (progress.IsCancelled()) {
-        result.m_end = BKSurveyEnd::cancelled;
-        break;
-      }
-    }
-    if (result.m_end != BKSurveyEnd::completed) break;
-  }
+  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
+  BKSurveyEngine engine(*probe.Session(), progress, context.m_log, prompt, context.m_options);
+  engine.Run(loop);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
   if (result.m_end == BKSurveyEnd::folderFailed) {

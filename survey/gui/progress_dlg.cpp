@@ -104,8 +104,8 @@ void CProgressDlg::GiveOwnerInputBack() {
 }
 
 void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
-  // The survey blocks the thread between items: this is where clicks,
-  // keys and repaints get through.
+  // The survey blocks the thread between its notifications: this is where
+  // clicks, keys and repaints get through.
   if (wxTheApp) wxTheApp->Yield(true);
 
   if (!m_pWnd) return;
@@ -116,6 +116,11 @@ void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
     wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
     if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
   }
+}
+
+void CProgressDlg::OnWaiting(const BKProgress&) {
+  // Servers are slow: clicks, keys and repaints still get through.
+  if (wxTheApp) wxTheApp->Yield(true);
 }
 
 void CProgressDlg::OnStatusLineChanged(const BKProgress& progress) {

@@ -1,8 +1,9 @@
 #pragma once
 // The survey's progress window: a bar with a percentage, one status line and a
 // cancel button, watching the run's progress model. It keeps the main window
-// disabled while it exists, and since the survey blocks the one thread, each
-// position the run sets is where input is processed (and a cancel arrives).
+// disabled while it exists, and since the survey blocks the window's thread,
+// each position the run sets and each waiting tick (at least every 100 ms) is
+// where input is processed (and a cancel arrives).
 
 #include <type_traits>  // wx/weakref.h relies on it without including it
 
@@ -35,6 +36,7 @@ class CProgressDlg : public BKProgressObserver {
  private:
   void OnProgressChanged(const BKProgress& progress) override;
   void OnStatusLineChanged(const BKProgress& progress) override;
+  void OnWaiting(const BKProgress& progress) override;
   void GiveOwnerInputBack();
 
   BKProgress& m_progress;

@@ -170,7 +170,8 @@ TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
     });
     const size_t before = Paths().size();
 
-    BKVeldrinProcess process(m_home, InHome({"survey"}));
+    // One probe at a time, so that item 1 is the only one in hand.
+    BKVeldrinProcess process(m_home, InHome({"survey", "--jobs", "1"}));
     ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
     kill(process.Pid(), signal);
     // Said at once, while the item in hand is still waiting for its answer.

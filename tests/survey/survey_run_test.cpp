@@ -135,6 +135,7 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   AddItem("BookMark", "4", "/ok");
   AddItem("BookMark", "5", "/ok");
   m_progress.m_strCancelAtPrefix = m_server.Url("/new");  // the cancel arrives during item 3
+  m_context.m_options.m_nConnections = 1;  // so nothing but item 3 is in flight then
 
   BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
