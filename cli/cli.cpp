@@ -26,6 +26,10 @@ const BKCommand kCommands[] = {
      "      below); --jobs asks N servers at once (default: Connections in the\n"
      "      settings, 8)",
      BKCmdSurvey},
+    {"config", "config [KEY [VALUE]]",
+     "show the survey settings, or one of them, or set one (Modern switches on\n"
+     "      Https, Redirects, GetFallback, ChangeWithoutDate and RetryAfter)",
+     BKCmdConfig},
 };
 
 void PrintHelp() {

@@ -44,3 +44,4 @@ int BKCmdFolders(BKCliArgs& args);
 int BKCmdItems(BKCliArgs& args);
 int BKCmdImportBookmarks(BKCliArgs& args);
 int BKCmdSurvey(BKCliArgs& args);
+int BKCmdConfig(BKCliArgs& args);

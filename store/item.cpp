@@ -22,6 +22,8 @@ constexpr BKKey kKeys[] = {
     {BKL_SEARCH_TAISYO, "SEARCH_TAISYO="},
     {BKL_COMMENT, "COMMENT="},
     {BKL_SEARCHED_STATUS, "SEARCHED_STATUS="},
+    {BKL_VALIDATOR_ETAG, "VALIDATOR_ETAG="},
+    {BKL_VALIDATOR_HASH, "VALIDATOR_HASH="},
 };
 
 const char* KeyText(BKLineKind kind) {

@@ -15,6 +15,10 @@ enum BKLineKind {
   BKL_COMMENT = 5,
   BKL_SEARCHED_STATUS = 6,
   BKL_OTHER = 7,
+  // What a survey compares when a page gives no Last-Modified; written after
+  // the six known lines, and only once a survey has found one.
+  BKL_VALIDATOR_ETAG = 8,
+  BKL_VALIDATOR_HASH = 9,
 };
 
 // Accumulates the lines of an item file before it goes to disk in one piece.
@@ -32,6 +36,8 @@ class BKItem {
   std::string m_strComment;
   std::string m_strSearchedStatus;
   int m_bSearchTaisyo = 1;
+  std::string m_strValidatorETag;  // the page's ETag at the last survey that used it
+  std::string m_strValidatorHash;  // SHA-256 (hex) of the page's body, likewise
 
   // Reads the file at the full path; TRUE when it had a section line. Messages
   // for open and read errors are shown here.

@@ -6,7 +6,8 @@ namespace {
 
 bool IsKey(BKLineKind kind) {
   return kind == BKL_URL || kind == BKL_LAST_UPDATE || kind == BKL_SEARCH_TAISYO ||
-         kind == BKL_COMMENT || kind == BKL_SEARCHED_STATUS;
+         kind == BKL_COMMENT || kind == BKL_SEARCHED_STATUS || kind == BKL_VALIDATOR_ETAG ||
+         kind == BKL_VALIDATOR_HASH;
 }
 
 // The line of a key with its value, as a new file would hold it.
@@ -38,6 +39,8 @@ std::vector<BKKeyChange> ChangedKeys(const BKItem& before, const BKItem& after) 
   add(BKL_COMMENT, before.m_strComment, after.m_strComment);
   add(BKL_SEARCHED_STATUS, before.m_strSearchedStatus, after.m_strSearchedStatus);
   add(BKL_SEARCH_TAISYO, before.m_bSearchTaisyo ? "1" : "0", after.m_bSearchTaisyo ? "1" : "0");
+  add(BKL_VALIDATOR_ETAG, before.m_strValidatorETag, after.m_strValidatorETag);
+  add(BKL_VALIDATOR_HASH, before.m_strValidatorHash, after.m_strValidatorHash);
   return changes;
 }
 
@@ -76,6 +79,13 @@ std::string BKItemFile::NewFileBytes(const BKItem& item) {
   BKItem::WriteEntry(file, item.m_strComment, BKL_COMMENT);
   BKItem::WriteEntry(file, item.m_strSearchedStatus, BKL_SEARCHED_STATUS);
   BKItem::WriteEntry(file, item.m_bSearchTaisyo ? "1" : "0", BKL_SEARCH_TAISYO);
+  // Only an item a survey has compared carries them: every other file is the six lines.
+  if (!item.m_strValidatorETag.empty()) {
+    BKItem::WriteEntry(file, item.m_strValidatorETag, BKL_VALIDATOR_ETAG);
+  }
+  if (!item.m_strValidatorHash.empty()) {
+    BKItem::WriteEntry(file, item.m_strValidatorHash, BKL_VALIDATOR_HASH);
+  }
   const std::string text = BKSanitizeUTF8(BKJoinLinesCRLF(file.m_vecLines));
   std::string cp932;
   // CP932 bytes that happen to be valid UTF-8 would be read back as UTF-8.
@@ -126,6 +136,8 @@ bool BKItemFile::Read(BKItem& item) const {
         break;
       case BKL_COMMENT: item.m_strComment = value; break;
       case BKL_SEARCHED_STATUS: item.m_strSearchedStatus = value; break;
+      case BKL_VALIDATOR_ETAG: item.m_strValidatorETag = value; break;
+      case BKL_VALIDATOR_HASH: item.m_strValidatorHash = value; break;
       case BKL_OTHER: break;
     }
   }

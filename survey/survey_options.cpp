@@ -4,49 +4,172 @@
 #include <charconv>
 
 #include "app/settings.h"
+#include "store/ascii_case.h"
 
 namespace {
 
-bool ReadBool(const char* key, bool fallback) {
-  std::string text;
-  if (!BKGetProfileString(BK_SURVEY_SECTION, key, text)) return fallback;
-  if (text == "true" || text == "1") return true;
-  if (text == "false" || text == "0") return false;
-  return fallback;
+enum class BKKeyKind { flag, number, text };
+
+struct BKSurveyKey {
+  const char* m_szName;
+  BKKeyKind m_kind;
+  int m_nLowest = 0;
+  int m_nHighest = 0;
+};
+
+// In the order of the settings dialog: the switch, its single options, the engine, the agent.
+constexpr BKSurveyKey kKeys[] = {
+    {"Modern", BKKeyKind::flag},
+    {"Https", BKKeyKind::flag},
+    {"Redirects", BKKeyKind::number, 1, 20},
+    {"GetFallback", BKKeyKind::flag},
+    {"ChangeWithoutDate", BKKeyKind::flag},
+    {"RetryAfter", BKKeyKind::flag},
+    {"Connections", BKKeyKind::number, 1, 64},
+    {"ConnectionsPerHost", BKKeyKind::number, 1, 16},
+    {"UserAgent", BKKeyKind::text},
+};
+
+const BKSurveyKey* FindKey(const std::string& name) {
+  for (const BKSurveyKey& key : kKeys) {
+    if (BKEqualsNoCase(name, key.m_szName)) return &key;
+  }
+  return nullptr;
 }
 
-int ReadInt(const char* key, int fallback, int lowest, int highest) {
-  std::string text;
-  if (!BKGetProfileString(BK_SURVEY_SECTION, key, text)) return fallback;
-  int value = 0;
+// The field of a key, for reading and for setting alike.
+template <class Settings>
+auto Flag(Settings& s, const std::string& name) -> decltype(&s.m_bModern) {
+  auto& o = s.m_options;
+  if (name == "Modern") return &s.m_bModern;
+  if (name == "Https") return &o.m_bHttps;
+  if (name == "GetFallback") return &o.m_bGetFallback;
+  if (name == "ChangeWithoutDate") return &o.m_bChangeWithoutDate;
+  if (name == "RetryAfter") return &o.m_bRetryAfter;
+  return nullptr;
+}
+
+template <class Settings>
+auto Number(Settings& s, const std::string& name) -> decltype(&s.m_options.m_nRedirects) {
+  auto& o = s.m_options;
+  if (name == "Redirects") return &o.m_nRedirects;
+  if (name == "Connections") return &o.m_nConnections;
+  if (name == "ConnectionsPerHost") return &o.m_nConnectionsPerHost;
+  return nullptr;
+}
+
+bool ParseFlag(const std::string& text, bool& value) {
+  if (text == "true" || text == "1") {
+    value = true;
+  } else if (text == "false" || text == "0") {
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, int& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return fallback;
-  return std::clamp(value, lowest, highest);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 }  // namespace
 
 void BKSurveyOptions::SetModern() {
   m_bHttps = true;
-  m_nRedirects = std::max(m_nRedirects, 5);
+  m_nRedirects = std::max(m_nRedirects, BK_MODERN_REDIRECTS);
   m_bGetFallback = true;
   m_bChangeWithoutDate = true;
   m_bRetryAfter = true;
 }
 
-BKSurveyOptions BKLoadSurveyOptions() {
-  BKSurveyOptions o;
-  o.m_nConnections = ReadInt("Connections", o.m_nConnections, 1, 64);
-  o.m_nConnectionsPerHost = ReadInt("ConnectionsPerHost", o.m_nConnectionsPerHost, 1, 16);
-  o.m_bHttps = ReadBool("Https", o.m_bHttps);
-  o.m_nRedirects = ReadInt("Redirects", o.m_nRedirects, 1, 20);
-  o.m_bGetFallback = ReadBool("GetFallback", o.m_bGetFallback);
-  o.m_bChangeWithoutDate = ReadBool("ChangeWithoutDate", o.m_bChangeWithoutDate);
-  o.m_bRetryAfter = ReadBool("RetryAfter", o.m_bRetryAfter);
-  std::string agent;
-  if (BKGetProfileString(BK_SURVEY_SECTION, "UserAgent", agent) && !agent.empty()) {
-    o.m_strUserAgent = agent;
-  }
-  if (ReadBool("Modern", false)) o.SetModern();
+BKSurveyOptions BKSurveySettings::Effective() const {
+  BKSurveyOptions o = m_options;
+  if (m_bModern) o.SetModern();
   return o;
+}
+
+BKSurveySettings BKLoadSurveySettings() {
+  BKSurveySettings s;
+  for (const BKSurveyKey& key : kKeys) {
+    std::string text;
+    if (!BKGetProfileString(BK_SURVEY_SECTION, key.m_szName, text)) continue;
+    switch (key.m_kind) {
+      case BKKeyKind::flag: ParseFlag(text, *Flag(s, key.m_szName)); break;
+      case BKKeyKind::number: {
+        int value = 0;
+        if (ParseNumber(text, value)) {
+          *Number(s, key.m_szName) = std::clamp(value, key.m_nLowest, key.m_nHighest);
+        }
+        break;
+      }
+      case BKKeyKind::text:
+        if (!text.empty()) s.m_options.m_strUserAgent = text;
+        break;
+    }
+  }
+  return s;
+}
+
+bool BKSaveSurveySettings(const BKSurveySettings& settings) {
+  for (const BKSurveyKey& key : kKeys) {
+    std::string value;
+    BKGetSurveySetting(settings, key.m_szName, value);
+    if (!BKWriteProfileString(BK_SURVEY_SECTION, key.m_szName, value)) return false;
+  }
+  return true;
+}
+
+BKSurveyOptions BKLoadSurveyOptions() { return BKLoadSurveySettings().Effective(); }
+
+std::vector<std::string> BKSurveyKeyNames() {
+  std::vector<std::string> names;
+  for (const BKSurveyKey& key : kKeys) names.emplace_back(key.m_szName);
+  return names;
+}
+
+bool BKGetSurveySetting(const BKSurveySettings& settings, const std::string& key,
+                        std::string& value) {
+  const BKSurveyKey* found = FindKey(key);
+  if (!found) return false;
+  switch (found->m_kind) {
+    case BKKeyKind::flag: value = *Flag(settings, found->m_szName) ? "true" : "false"; break;
+    case BKKeyKind::number: value = std::to_string(*Number(settings, found->m_szName)); break;
+    case BKKeyKind::text: value = settings.m_options.m_strUserAgent; break;
+  }
+  return true;
+}
+
+bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
+                        const std::string& value, std::string& error) {
+  const BKSurveyKey* found = FindKey(key);
+  if (!found) {
+    error = "no setting named '" + key + "'";
+    return false;
+  }
+  const std::string name = found->m_szName;
+  switch (found->m_kind) {
+    case BKKeyKind::flag:
+      if (!ParseFlag(value, *Flag(settings, name))) {
+        error = name + " is true or false, not '" + value + "'";
+        return false;
+      }
+      return true;
+    case BKKeyKind::number: {
+      int number = 0;
+      if (!ParseNumber(value, number) || number < found->m_nLowest ||
+          number > found->m_nHighest) {
+        error = name + " is a number from " + std::to_string(found->m_nLowest) + " to " +
+                std::to_string(found->m_nHighest) + ", not '" + value + "'";
+        return false;
+      }
+      *Number(settings, name) = number;
+      return true;
+    }
+    case BKKeyKind::text:
+      settings.m_options.m_strUserAgent = value.empty() ? BKSurveyOptions{}.m_strUserAgent : value;
+      return true;
+  }
+  return false;
 }

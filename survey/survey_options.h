@@ -5,8 +5,10 @@
 // redirection, HEAD only, Last-Modified only, no waiting on 429/503.
 
 #include <string>
+#include <vector>
 
 constexpr const char* BK_SURVEY_SECTION = "Survey";
+constexpr int BK_MODERN_REDIRECTS = 5;
 
 struct BKSurveyOptions {
   int m_nConnections = 8;         // probes in flight at once (1: one after another)
@@ -24,7 +26,31 @@ struct BKSurveyOptions {
   void SetModern();
 };
 
-// Reads [Survey] from the settings file; absent or unreadable keys keep the
-// defaults above, numbers are clamped to a sane range. Modern=true applies
-// SetModern() on top of the single keys.
+// The [Survey] keys as the settings file holds them: the one switch apart
+// from the single options it switches on.
+struct BKSurveySettings {
+  bool m_bModern = false;
+  BKSurveyOptions m_options;  // the single keys, without the switch applied
+
+  BKSurveyOptions Effective() const;
+};
+
+// Reads [Survey]; absent or unreadable keys keep the defaults above, numbers
+// are clamped to a sane range.
+BKSurveySettings BKLoadSurveySettings();
+// Writes every key; false when the settings file could not be written.
+bool BKSaveSurveySettings(const BKSurveySettings& settings);
+// The options in effect: the single keys, with Modern=true applying
+// SetModern() on top.
 BKSurveyOptions BKLoadSurveyOptions();
+
+// The keys by name, as a terminal reads and writes them, in the order they are listed.
+std::vector<std::string> BKSurveyKeyNames();
+// The value of a key as text (booleans as true/false); false for no such key.
+bool BKGetSurveySetting(const BKSurveySettings& settings, const std::string& key,
+                        std::string& value);
+// Sets a key (its name in any letter case) from text: true/false/1/0 for a
+// switch, a whole number in the key's range, any text for the User-Agent
+// (empty: the default). False with the reason when the key or value is wrong.
+bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
+                        const std::string& value, std::string& error);

@@ -140,6 +140,19 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
       {"no section: the section line before the first key", "; note\r\nURL=u\r\n",
        [](BKItem& item) { item.m_strComment = "c"; },
        "; note\r\n[InternetShortcut]\r\nURL=u\r\nCOMMENT=c\r\n"},
+      {"validators go after the six known keys",
+       "[InternetShortcut]\r\nURL=u\r\nLAST_UPDATE=\r\nCOMMENT=\r\nSEARCHED_STATUS=\r\n"
+       "SEARCH_TAISYO=1\r\n[Other]\r\nX=1\r\n",
+       [](BKItem& item) {
+         item.m_strValidatorETag = "W/\"a b\"";
+         item.m_strValidatorHash = "e3b0";
+       },
+       "[InternetShortcut]\r\nURL=u\r\nLAST_UPDATE=\r\nCOMMENT=\r\nSEARCHED_STATUS=\r\n"
+       "SEARCH_TAISYO=1\r\nVALIDATOR_ETAG=W/\"a b\"\r\nVALIDATOR_HASH=e3b0\r\n[Other]\r\nX=1\r\n"},
+      {"a changed validator rewrites its own line only",
+       "[InternetShortcut]\r\nvalidator_etag=\"1\"\r\nVALIDATOR_HASH=ab\r\n",
+       [](BKItem& item) { item.m_strValidatorETag = "\"2\""; },
+       "[InternetShortcut]\r\nVALIDATOR_ETAG=\"2\"\r\nVALIDATOR_HASH=ab\r\n"},
       {"line breaks in a value become blanks", "[InternetShortcut]\r\n",
        [](BKItem& item) { item.m_strComment = "a\r\nURL=x"; },
        "[InternetShortcut]\r\nCOMMENT=a  URL=x\r\n"},
@@ -158,6 +171,8 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
     EXPECT_EQ(back.m_strURL, item.m_strURL) << c.what;
     EXPECT_EQ(back.m_strSearchedStatus, item.m_strSearchedStatus) << c.what;
     EXPECT_EQ(back.m_bSearchTaisyo, item.m_bSearchTaisyo) << c.what;
+    EXPECT_EQ(back.m_strValidatorETag, item.m_strValidatorETag) << c.what;
+    EXPECT_EQ(back.m_strValidatorHash, item.m_strValidatorHash) << c.what;
     EXPECT_FALSE(again.Update(back)) << c.what;
   }
 }
@@ -173,6 +188,12 @@ TEST(ItemFileTest, NewFileIsSixLinesInCp932OrUtf8WithTheBomOnItsOwnLine) {
             kBom +
                 "\r\n[InternetShortcut]\r\nURL=http://127.0.0.1/表\r\nLAST_UPDATE=\r\n"
                 "COMMENT=\xF0\x9F\x98\x80\r\nSEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\n");
+  // A surveyed item keeps what the survey compares, after the six lines.
+  item.m_strComment.clear();
+  item.m_strValidatorHash = "e3b0c442";
+  EXPECT_EQ(BKItemFile::NewFileBytes(item),
+            "[InternetShortcut]\r\nURL=http://127.0.0.1/\x95\x5C\r\nLAST_UPDATE=\r\nCOMMENT=\r\n"
+            "SEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\nVALIDATOR_HASH=e3b0c442\r\n");
 }
 
 }  // namespace
