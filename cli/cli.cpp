@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -14,9 +15,29 @@ struct BKCommand {
 };
 
 const BKCommand kCommands[] = {
-    {"folders", "folders", "list every folder of the collection", BKCmdFolders},
-    {"items", "items [FOLDER]", "list the items of a folder (default BookMark), tab-separated",
+    {"folders", "folders [--json]", "list every folder of the collection", BKCmdFolders},
+    {"items", "items [FOLDER] [--json]",
+     "list the items of a folder (default BookMark), tab-separated: title, target,\n"
+     "      last update, URL, comment, status",
      BKCmdItems},
+    {"add", "add URL [--title T] [--into FOLDER] [--comment C] [--force]",
+     "add an item (default title: the URL's host and path; --force replaces an\n"
+     "      item of the same title)",
+     BKCmdAdd},
+    {"remove", "remove ITEM...", "delete items", BKCmdRemove},
+    {"mark", "mark ITEM...", "make items survey targets", BKCmdMark},
+    {"unmark", "unmark ITEM...", "take items out of the survey", BKCmdUnmark},
+    {"mkdir", "mkdir FOLDER", "make a folder (its parent must exist)", BKCmdMkdir},
+    {"changed", "changed [FOLDER] [--json]",
+     "list the items updated since the last survey: folder, title, time, URL", BKCmdChanged},
+    {"export-bookmarks", "export-bookmarks FILE [FOLDER]",
+     "write a folder (default BookMark) as a bookmark file that browsers import",
+     BKCmdExportBookmarks},
+    {"import-browser",
+     "import-browser firefox|chromium [--profile DIR] [--into FOLDER] [--name NAME]",
+     "import the bookmarks of a browser's profile (default: the one it uses;\n"
+     "      chromium stands for Chromium, Chrome, Edge, Brave and Vivaldi)",
+     BKCmdImportBrowser},
     {"import-bookmarks", "import-bookmarks FILE [--into FOLDER] [--name NAME] [--resume]",
      "import a browser bookmark file (Netscape format); --resume finishes an import\n"
      "      that was cut short, in its existing folder",
@@ -42,7 +63,9 @@ void PrintHelp() {
   for (const BKCommand& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
   std::printf(
       "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
-      "BookMark\\News; '..' and absolute paths are refused.\n"
+      "BookMark\\News; '..' and absolute paths are refused. ITEM is FOLDER/TITLE\n"
+      "(a bare TITLE is in BookMark). With --json, folders, items, changed and survey\n"
+      "print one JSON document instead (its fields: man veldrin).\n"
       "\nOptions (anywhere on the line):\n"
       "  --home DIR   use DIR as the program directory: its Data folder holds the\n"
       "               collection, DIR/Veldrin.conf its settings (also VELDRIN_HOME)\n"
@@ -77,6 +100,14 @@ BKOption BKTakeOption(std::vector<std::string>& args, const std::string& name, s
     }
   }
   return BKOption::absent;
+}
+
+bool BKTakeFlag(std::vector<std::string>& args, const std::string& name) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  const auto found = std::find(args.begin(), end, name);
+  if (found == end) return false;
+  args.erase(found);
+  return true;
 }
 
 int BKCliMain(int argc, char** argv, BKGuiStart* gui) {

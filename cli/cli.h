@@ -35,6 +35,9 @@ enum class BKOption { absent, taken, missingValue };
 // Takes "--name VALUE" or "--name=VALUE" (name with its dashes) out of args.
 BKOption BKTakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
 
+// Takes a flag without a value ("--force") out of args; true when it was there.
+bool BKTakeFlag(std::vector<std::string>& args, const std::string& name);
+
 // After a command has taken its own options: false (message on standard error)
 // when anything that looks like an option is left. The command then exits 2.
 bool BKRejectUnknownOptions(const std::vector<std::string>& args);
@@ -44,4 +47,12 @@ int BKCmdFolders(BKCliArgs& args);
 int BKCmdItems(BKCliArgs& args);
 int BKCmdImportBookmarks(BKCliArgs& args);
 int BKCmdSurvey(BKCliArgs& args);
+int BKCmdAdd(BKCliArgs& args);
+int BKCmdRemove(BKCliArgs& args);
+int BKCmdMark(BKCliArgs& args);
+int BKCmdUnmark(BKCliArgs& args);
+int BKCmdMkdir(BKCliArgs& args);
+int BKCmdChanged(BKCliArgs& args);
+int BKCmdExportBookmarks(BKCliArgs& args);
+int BKCmdImportBrowser(BKCliArgs& args);
 int BKCmdConfig(BKCliArgs& args);

@@ -1,9 +1,11 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/json_output.h"
 #include "store/doc.h"
 
 int BKCmdFolders(BKCliArgs& args) {
+  const bool asJson = BKTakeFlag(args.m_args, "--json");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   if (!args.m_args.empty()) {
     std::fprintf(stderr, "veldrin: folders takes no arguments\n");
@@ -15,6 +17,10 @@ int BKCmdFolders(BKCliArgs& args) {
   if (!doc.GetAllFolders(folders)) {
     std::fprintf(stderr, "veldrin: the folder tree could not be read\n");
     return 1;
+  }
+  if (asJson) {
+    BKPrintFoldersJson(folders);
+    return 0;
   }
   for (const std::string& folder : folders) std::printf("%s\n", folder.c_str());
   return 0;

@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
+#include "cli/json_output.h"
 #include "store/doc.h"
 
 namespace {
@@ -15,6 +16,7 @@ std::string Field(std::string value) {
 }  // namespace
 
 int BKCmdItems(BKCliArgs& args) {
+  const bool asJson = BKTakeFlag(args.m_args, "--json");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   if (args.m_args.size() > 1) {
     std::fprintf(stderr, "veldrin: items takes one folder at most\n");
@@ -28,6 +30,12 @@ int BKCmdItems(BKCliArgs& args) {
   if (!doc.ReadFolderItems(rel, items)) {
     std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());
     return 1;
+  }
+  if (asJson) {
+    std::vector<BKFolderItem> listed;
+    for (const BKItem& item : items) listed.push_back({rel, item});
+    BKPrintItemsJson(rel, listed);
+    return 0;
   }
   for (const BKItem& item : items) {
     std::string updated;

@@ -5,6 +5,7 @@
 #include "app/message.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
+#include "cli/json_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompt.h"
 #include "store/datetime.h"
@@ -21,6 +22,7 @@ constexpr int kExitCancelled = 130;
 }  // namespace
 
 int BKCmdSurvey(BKCliArgs& args) {
+  const bool asJson = BKTakeFlag(args.m_args, "--json");
   // Probes at once for this run only, in place of [Survey] Connections.
   std::string jobsText;
   int jobs = 0;
@@ -64,16 +66,21 @@ int BKCmdSurvey(BKCliArgs& args) {
     case BKSurveyEnd::sessionFailed:
     case BKSurveyEnd::folderFailed: return 1;
     case BKSurveyEnd::cancelled:
-      std::printf("Survey cancelled.\n");
+      if (!asJson) std::printf("Survey cancelled.\n");
       cancelled = true;
       break;
     case BKSurveyEnd::completed: break;
   }
-  std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
-              result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
-              result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
+  // With --json the document says it all, the changed items included.
+  if (asJson)
+    BKPrintSurveyJson(doc, result, cancelled);
+  else
+    std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
+                result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
+                result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
   // What a cron job mails: which pages changed, not only how many.
   for (const BKSurveyUpdate& update : result.m_vecUpdated) {
+    if (asJson) break;
     std::string time;
     FormatStoredTime(update.m_stTime, time);
     std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(),

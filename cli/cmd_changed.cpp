@@ -1,0 +1,41 @@
+#include <cstdio>
+
+#include "app/globals.h"
+#include "cli/cli.h"
+#include "cli/folder_arg.h"
+#include "cli/json_output.h"
+#include "cli/tab_field.h"
+#include "store/updated_items.h"
+
+int BKCmdChanged(BKCliArgs& args) {
+  const bool asJson = BKTakeFlag(args.m_args, "--json");
+  if (!BKRejectUnknownOptions(args.m_args)) return 2;
+  if (args.m_args.size() > 1) {
+    std::fprintf(stderr, "veldrin: changed takes one folder at most\n");
+    return 2;
+  }
+  std::string rel = "BookMark";
+  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
+  if (!BKCliStartUp(args)) return 1;
+  const CBKDoc doc = BKCliDoc();
+  std::vector<BKUpdatedItem> items;
+  // The items the window marks once a survey has run; before any survey
+  // nothing has changed since one.
+  const std::string& lastSearch = g_paths.m_strLastSearch;
+  if (!BKCollectUpdatedItems(doc, lastSearch, !lastSearch.empty(), items, rel)) {
+    std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());
+    return 1;
+  }
+  if (asJson) {
+    BKPrintItemsJson(rel, items);
+    return 0;
+  }
+  for (const BKUpdatedItem& updated : items) {
+    std::string time;
+    FormatStoredTime(updated.m_item.m_stLastUpdate, time);
+    std::printf("%s\t%s\t%s\t%s\n", BKTabField(updated.m_strFolder).c_str(),
+                BKTabField(updated.m_item.m_strTitle).c_str(), BKTabField(time).c_str(),
+                BKTabField(updated.m_item.m_strURL).c_str());
+  }
+  return 0;
+}
