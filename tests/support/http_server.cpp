@@ -14,12 +14,17 @@
 
 namespace {
 
-int BoundSocket(int& port) {
+int BoundSocket(int& port, const std::string& address = "127.0.0.1") {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket failed");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Loopback only: a test never listens where another machine could reach it.
+  if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
+      (ntohl(addr.sin_addr.s_addr) >> 24) != 127) {
+    close(fd);
+    throw std::runtime_error("not a loopback address: " + address);
+  }
   addr.sin_port = 0;
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
@@ -80,8 +85,30 @@ std::string BKTestHttpServer::Request::Header(const std::string& name) const {
   return "";
 }
 
-BKTestHttpServer::BKTestHttpServer() {
-  m_fdListen = BoundSocket(m_nPort);
+int BKTestServerGauge::MostRequestsAtOnce() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_nMost;
+}
+
+std::vector<std::string> BKTestServerGauge::Arrivals() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_vecArrivals;
+}
+
+void BKTestServerGauge::Arrived(const std::string& what) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_nMost = std::max(m_nMost, ++m_nNow);
+  m_vecArrivals.push_back(what);
+}
+
+void BKTestServerGauge::Answered() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  --m_nNow;
+}
+
+BKTestHttpServer::BKTestHttpServer(const std::string& address, BKTestServerGauge* gauge)
+    : m_strAddress(address), m_pGauge(gauge) {
+  m_fdListen = BoundSocket(m_nPort, address);
   if (listen(m_fdListen, 16) != 0 || pipe2(m_fdWake, O_CLOEXEC) != 0) {
     close(m_fdListen);
     throw std::runtime_error("listen failed");
@@ -99,7 +126,17 @@ BKTestHttpServer::~BKTestHttpServer() {
 }
 
 std::string BKTestHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_nPort) + path;
+  return "http://" + m_strAddress + ":" + std::to_string(m_nPort) + path;
+}
+
+void BKTestHttpServer::HoldReplies(int n) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_nHold = n;
+}
+
+int BKTestHttpServer::MostConnectionsAtOnce() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_nMostOpen;
 }
 
 void BKTestHttpServer::Queue(const Reply& reply) {
@@ -152,6 +189,26 @@ BKTestHttpServer::Reply BKTestHttpServer::NextReply(const Request& request) {
 
 void BKTestHttpServer::Run() {
   std::vector<Connection> connections;
+  struct Held {
+    int m_fd;
+    Reply m_reply;
+  };
+  std::vector<Held> held;
+  std::vector<int> closed;
+  auto find = [&](int fd) {
+    return std::find_if(connections.begin(), connections.end(),
+                        [fd](const Connection& c) { return c.m_fd == fd; });
+  };
+  auto answer = [&](int fd, const Reply& reply) {
+    SendAll(fd, reply.m_strBytes);
+    if (m_pGauge) m_pGauge->Answered();
+    auto c = find(fd);
+    if (reply.m_after == BKAfter::close) {
+      closed.push_back(fd);
+    } else if (reply.m_after == BKAfter::hang && c != connections.end()) {
+      c->m_bHung = true;
+    }
+  };
   for (;;) {
     std::vector<pollfd> fds;
     fds.push_back({m_fdWake[0], POLLIN, 0});
@@ -159,14 +216,8 @@ void BKTestHttpServer::Run() {
     for (const Connection& c : connections) fds.push_back({c.m_fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     if (fds[0].revents) break;
-    if (fds[1].revents & POLLIN) {
-      int fd = accept4(m_fdListen, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        connections.push_back({fd, ++m_nConnections, "", false});
-      }
-    }
-    std::vector<int> closed;
+    // Reads (and so closes seen) before new connections: a client that drops
+    // one connection and opens another never counts as having both open.
     for (size_t i = 2; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       Connection& c = connections[i - 2];
@@ -182,21 +233,45 @@ void BKTestHttpServer::Run() {
       while (!c.m_bHung && (end = c.m_strBuffer.find("\r\n\r\n")) != std::string::npos) {
         Request request{c.m_strBuffer.substr(0, end + 4), c.m_nId};
         c.m_strBuffer.erase(0, end + 4);
+        if (m_pGauge) m_pGauge->Arrived(m_strAddress + " " + request.Line());
         Reply reply = NextReply(request);
-        SendAll(c.m_fd, reply.m_strBytes);
-        if (reply.m_after == BKAfter::close) {
-          closed.push_back(c.m_fd);
+        int hold;
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          hold = m_nHold;
+        }
+        if (hold > 1) {
+          held.push_back({c.m_fd, reply});
+          if (static_cast<int>(held.size()) < hold) break;
+          const std::vector<Held> due = std::move(held);
+          held.clear();
+          for (const Held& h : due) answer(h.m_fd, h.m_reply);
           break;
         }
-        if (reply.m_after == BKAfter::hang) c.m_bHung = true;
+        answer(c.m_fd, reply);
+        if (reply.m_after == BKAfter::close) break;
       }
     }
-    for (int fd : closed) {
-      close(fd);
-      connections.erase(std::remove_if(connections.begin(), connections.end(),
-                                       [fd](const Connection& c) { return c.m_fd == fd; }),
-                        connections.end());
+    if (fds[1].revents & POLLIN) {
+      int fd = accept4(m_fdListen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections.push_back({fd, ++m_nConnections, "", false});
+        m_nMostOpen = std::max(m_nMostOpen, ++m_nOpen);
+      }
     }
+    std::sort(closed.begin(), closed.end());
+    closed.erase(std::unique(closed.begin(), closed.end()), closed.end());
+    for (int fd : closed) {
+      auto c = find(fd);
+      if (c == connections.end()) continue;
+      close(fd);
+      connections.erase(c);
+      std::erase_if(held, [fd](const Held& h) { return h.m_fd == fd; });
+      std::lock_guard<std::mutex> lock(m_mutex);
+      --m_nOpen;
+    }
+    closed.clear();
   }
   for (const Connection& c : connections) close(c.m_fd);
 }

@@ -1,0 +1,249 @@
+#include "survey/survey_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <regex>
+
+#include "app/globals.h"
+#include "store/doc.h"
+#include "support/http_server.h"
+#include "support/message_recorder.h"
+#include "support/no_proxy.h"
+#include "support/recording_progress.h"
+#include "support/temp_home.h"
+#include "survey/log.h"
+#include "survey/probe.h"
+#include "survey/survey_run.h"
+
+namespace {
+
+using Server = BKTestHttpServer;
+
+const std::string kLastModified = "Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT";
+constexpr auto kPatience = std::chrono::seconds(20);  // only a failing run waits this long
+
+Server::Reply Dated(const Server::Request& = {}) {
+  return {Server::Response("200 OK", {kLastModified})};
+}
+
+// Several hosts: every server on an address of its own, all on one gauge.
+class SurveyEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BKClearProxyEnv();
+    m_home.MakeFolder("BookMark");
+  }
+  void TearDown() override { g_nSurveyTimeoutMs = BK_SURVEY_TIMEOUT_MS; }
+
+  Server& AddServer(const std::string& address) {
+    m_vecServers.push_back(std::make_unique<Server>(address, &m_gauge));
+    m_vecServers.back()->SetHandler(Dated);
+    return *m_vecServers.back();
+  }
+  // Titles sort as the items are listed.
+  void AddItem(const std::string& title, const std::string& url) {
+    BKItem item;
+    item.m_strTitle = title;
+    item.m_strURL = url;
+    item.m_bSearchTaisyo = 1;
+    ASSERT_TRUE(m_doc.WriteItem("BookMark\\" + title, item));
+  }
+  bool Written(const std::string& title) {
+    BKItem item;
+    EXPECT_TRUE(m_doc.ReadItem("BookMark\\" + title, item));
+    return item.m_stLastUpdate.wYear == 1995;
+  }
+  BKSurveyResult Survey(int connections, int perHost, BKCredentialsPrompt* prompt = nullptr) {
+    m_context.m_options.m_nConnections = connections;
+    m_context.m_options.m_nConnectionsPerHost = perHost;
+    return BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, prompt);
+  }
+
+  BKTempHome m_home;
+  BKMessageRecorder m_messages;
+  BKTestServerGauge m_gauge;
+  std::vector<std::unique_ptr<Server>> m_vecServers;
+  CBKDoc m_doc{m_home.DataDir()};
+  BKLog m_log;
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKRecordingProgress m_progress;
+};
+
+// Each server answers only once two requests wait together: a survey that
+// never had two requests at one host would hang until its time-out.
+TEST_F(SurveyEngineTest, NoHostGetsMoreThanItsShareAndNoMoreThanConnectionsRunAtOnce) {
+  g_nSurveyTimeoutMs = 10000;
+  for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    AddServer(address).HoldReplies(2);
+  }
+  // Listed host by host: the third item of a host waits, later hosts' go first.
+  for (int i = 0; i < 12; ++i) {
+    AddItem("item" + std::to_string(10 + i), m_vecServers[i / 4]->Url("/" + std::to_string(i)));
+  }
+
+  BKSurveyResult result = Survey(4, 2);
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
+  EXPECT_EQ(result.m_nSurveyed, 12);
+  EXPECT_EQ(result.m_nErrors, 0);
+  for (const auto& server : m_vecServers) {
+    EXPECT_EQ(server->Requests().size(), 4u) << server->Url();
+    // Two at once, kept alive and reused for the next two.
+    EXPECT_EQ(server->MostConnectionsAtOnce(), 2) << server->Url();
+    EXPECT_EQ(server->Connections(), 2) << server->Url();
+  }
+  EXPECT_LE(m_gauge.MostRequestsAtOnce(), 4);
+  EXPECT_TRUE(m_messages.Entries().empty());
+}
+
+TEST_F(SurveyEngineTest, ConnectionsOneAsksOneServerAfterAnotherInListOrder) {
+  Server& a = AddServer("127.0.0.2");
+  Server& b = AddServer("127.0.0.3");
+  AddItem("1", a.Url("/1"));
+  AddItem("2", b.Url("/2"));
+  AddItem("3", a.Url("/3"));
+  AddItem("4", b.Url("/4"));
+
+  EXPECT_EQ(Survey(1, 2).m_nSurveyed, 4);
+
+  EXPECT_EQ(m_gauge.MostRequestsAtOnce(), 1);
+  EXPECT_EQ(m_gauge.Arrivals(),
+            (std::vector<std::string>{"127.0.0.2 HEAD /1 HTTP/1.1", "127.0.0.3 HEAD /2 HTTP/1.1",
+                                      "127.0.0.2 HEAD /3 HTTP/1.1", "127.0.0.3 HEAD /4 HTTP/1.1"}));
+}
+
+// The cancel comes while items 1 and 2 are both with their servers: both end
+// and are written, nothing else starts.
+TEST_F(SurveyEngineTest, CancelLetsTheProbesInFlightEndAndStartsNoOther) {
+  Server& a = AddServer("127.0.0.2");
+  Server& b = AddServer("127.0.0.3");
+  std::promise<void> secondArrived, cancelled;
+  std::shared_future<void> second = secondArrived.get_future().share();
+  std::shared_future<void> cancel = cancelled.get_future().share();
+  a.SetHandler([&](const Server::Request&) {
+    EXPECT_EQ(second.wait_for(kPatience), std::future_status::ready);
+    m_progress.Cancel();
+    cancelled.set_value();
+    return Dated();
+  });
+  b.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find(" /2 ") != std::string::npos) {
+      secondArrived.set_value();
+      EXPECT_EQ(cancel.wait_for(kPatience), std::future_status::ready);
+    }
+    return Dated();
+  });
+  AddItem("1", a.Url("/1"));
+  AddItem("2", b.Url("/2"));
+  AddItem("3", b.Url("/3"));
+  AddItem("4", a.Url("/4"));
+
+  BKSurveyResult result = Survey(2, 2);
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
+  EXPECT_EQ(result.m_nSurveyed, 2);
+  EXPECT_TRUE(Written("1"));
+  EXPECT_TRUE(Written("2"));
+  EXPECT_FALSE(Written("3"));
+  EXPECT_FALSE(Written("4"));
+  EXPECT_EQ(a.Requests().size() + b.Requests().size(), 2u);
+  EXPECT_TRUE(result.m_bSearchedSinceStart);
+}
+
+// The prompt waits on the calling thread; the worker meanwhile surveys the
+// other host to the end.
+class BKPatientPrompt : public BKCredentialsPrompt {
+ public:
+  explicit BKPatientPrompt(std::shared_future<void> others) : m_others(std::move(others)) {}
+  bool AskCredentials(const std::string& url, std::string& user, std::string& password) override {
+    m_vecAsked.push_back(url);
+    m_bOthersWentOn = m_others.wait_for(kPatience) == std::future_status::ready;
+    user = "user";
+    password = "s3cret";
+    return true;
+  }
+  std::shared_future<void> m_others;
+  std::vector<std::string> m_vecAsked;
+  bool m_bOthersWentOn = false;
+};
+
+TEST_F(SurveyEngineTest, OtherHostsGoOnWhileThePromptIsOpen) {
+  Server& a = AddServer("127.0.0.2");
+  Server& b = AddServer("127.0.0.3");
+  a.SetHandler([](const Server::Request& request) {
+    if (request.HasHeader("Authorization")) return Dated();
+    return Server::Reply{
+        Server::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+  });
+  std::promise<void> lastArrived;
+  b.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find(" /4 ") != std::string::npos) lastArrived.set_value();
+    return Dated();
+  });
+  AddItem("1", a.Url("/private"));
+  for (const char* n : {"2", "3", "4"}) AddItem(n, b.Url(std::string("/") + n));
+  BKPatientPrompt prompt(lastArrived.get_future().share());
+
+  BKSurveyResult result = Survey(2, 2, &prompt);
+
+  EXPECT_TRUE(prompt.m_bOthersWentOn);
+  EXPECT_EQ(prompt.m_vecAsked, std::vector<std::string>{a.Url("/private")});
+  EXPECT_EQ(result.m_nErrors, 0);
+  for (const char* title : {"1", "2", "3", "4"}) EXPECT_TRUE(Written(title)) << title;
+  ASSERT_EQ(a.Requests().size(), 2u);
+  EXPECT_EQ(a.Requests()[1].Header("Authorization"), "Basic dXNlcjpzM2NyZXQ=");
+}
+
+// Two probes in flight at once notify in turns; in the log each item's lines
+// still stand together.
+TEST_F(SurveyEngineTest, TheLinesOfOneItemStandTogetherInTheLog) {
+  Server& a = AddServer("127.0.0.2");
+  Server& b = AddServer("127.0.0.3");
+  std::promise<void> bArrived;
+  std::shared_future<void> bThere = bArrived.get_future().share();
+  a.SetHandler([&](const Server::Request&) {
+    EXPECT_EQ(bThere.wait_for(kPatience), std::future_status::ready);
+    return Dated();
+  });
+  b.SetHandler([&](const Server::Request&) {
+    bArrived.set_value();
+    return Dated();
+  });
+  AddItem("1", a.Url("/1"));
+  AddItem("2", b.Url("/2"));
+
+  EXPECT_EQ(Survey(2, 2).m_nErrors, 0);
+
+  // The progress saw the two items' notifications interleaved ...
+  std::vector<std::string> shown;
+  for (const std::string& line : m_progress.m_vecStatusLines) {
+    std::string prefix = line.substr(0, line.find('\n'));
+    if (shown.empty() || shown.back() != prefix) shown.push_back(prefix);
+  }
+  EXPECT_GT(shown.size(), 3u);
+  // ... the log has one run of lines per item (DEBUG lines: prefix, text).
+  static const std::regex kDebug(R"(---DEBUG    (.*))");
+  const std::string log = m_home.ReadFile("Data/Log.txt");
+  std::vector<std::string> prefixes;
+  size_t start = 0;
+  for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::smatch m;
+    const std::string line = log.substr(start, end - start);
+    if (!std::regex_search(line, m, kDebug)) continue;
+    prefixes.push_back(m[1]);
+    end = log.find("\r\n", end + 2);  // the text line after it
+    if (end == std::string::npos) break;
+  }
+  std::vector<std::string> runs;
+  for (const std::string& prefix : prefixes) {
+    if (runs.empty() || runs.back() != prefix) runs.push_back(prefix);
+  }
+  for (const std::string& url : {a.Url("/1"), b.Url("/2")}) {
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), url), 1) << url;
+  }
+}
+
+}  // namespace
