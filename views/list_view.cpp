@@ -1,5 +1,7 @@
 #include "views/list_view.h"
 
+#include <utility>
+
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -12,6 +14,7 @@
 #include "app/message.h"
 #include "store/datetime.h"
 #include "store/item_image.h"
+#include "store/updated_items.h"
 #include "views/tree_view.h"
 
 wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
@@ -50,7 +53,8 @@ constexpr int kCellPadding = 16;
 }  // namespace
 
 CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
-    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT), m_doc(doc) {
+    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL),
+      m_doc(doc) {
   m_doc.AddView(this);
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
@@ -71,31 +75,81 @@ void CFriendListView::OnInitialUpdate() {
   AssignImageList(BKMakeImageList({300, 301, 302}, 24), wxIMAGE_LIST_SMALL);
 }
 
-void CFriendListView::OnUpdate(BKDocObserver*, long, const std::vector<std::string>& strings) {
+void CFriendListView::OnUpdate(BKDocObserver*, long hint, const std::vector<std::string>& strings) {
+  std::vector<BKListRow> rows;
+  if (hint == HINT_UPDATED_PAGES) {
+    std::vector<BKUpdatedItem> updated;
+    BKCollectUpdatedItems(m_doc, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0,
+                          updated);
+    rows.reserve(updated.size());
+    for (BKUpdatedItem& u : updated)
+      rows.push_back({std::move(u.m_item), std::move(u.m_strFolder), BK_IMAGE_UPDATED});
+    ShowFolderColumn(true);
+    m_bUpdatedPages = true;
+    SetRows(std::move(rows));
+    return;
+  }
   if (strings.empty()) return;
   const std::string folder = strings.front();
-  DeleteAllItems();
+  ShowFolderColumn(false);
+  m_bUpdatedPages = false;
   BKItemList items;
-  if (!m_doc.ReadFolderItems(folder, items)) return;
-  long row = 0;
-  for (const BKItem& item : items) {
-    if (!InsertItemRow(item, GetItemImage(item), row)) {
-      BKMessageBox("これ以上メッセージを読み込めません");
-      return;
+  if (m_doc.ReadFolderItems(folder, items)) {
+    rows.reserve(items.size());
+    for (BKItem& item : items) {
+      const int image = GetItemImage(item);
+      rows.push_back({std::move(item), folder, image});
     }
-    ++row;
   }
+  SetRows(std::move(rows));
+}
+
+void CFriendListView::SetRows(std::vector<BKListRow> rows) {
+  // Rows of the last folder must not stay selected in the next one.
+  DeleteAllItems();
+  m_rows = std::move(rows);
+  SetItemCount(static_cast<long>(m_rows.size()));
+  Refresh();
+}
+
+void CFriendListView::ShowFolderColumn(bool show) {
+  const bool shown = GetColumnCount() > COL_FOLDER;
+  if (show && !shown && GetColumnCount() == COL_FOLDER)
+    AppendColumn(L"ﾌｫﾙﾀﾞ", wxLIST_FORMAT_LEFT, 160);
+  else if (!show && shown)
+    DeleteColumn(COL_FOLDER);
+}
+
+wxString CFriendListView::OnGetItemText(long row, long column) const {
+  if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return wxString();
+  const BKListRow& r = m_rows[static_cast<size_t>(row)];
+  switch (column) {
+    case COL_TITLE: return wxString::FromUTF8(r.m_item.m_strTitle);
+    case COL_TARGET: return r.m_item.m_bSearchTaisyo ? L"○" : L"×";
+    case COL_UPDATE: {
+      std::string update;
+      FormatStoredTime(r.m_item.m_stLastUpdate, update);
+      return wxString::FromUTF8(update);
+    }
+    case COL_URL: return wxString::FromUTF8(r.m_item.m_strURL);
+    case COL_COMMENT: return wxString::FromUTF8(r.m_item.m_strComment);
+    case COL_FOLDER: return wxString::FromUTF8(r.m_strFolder);
+  }
+  return wxString();
+}
+
+int CFriendListView::OnGetItemImage(long row) const {
+  if (row < 0 || static_cast<size_t>(row) >= m_rows.size()) return -1;
+  return m_rows[static_cast<size_t>(row)].m_nImage;
 }
 
 bool CFriendListView::InsertItemRow(const BKItem& item, int image, long row) {
-  long at = InsertItem(row, wxString::FromUTF8(item.m_strTitle), image);
-  if (at < 0) return false;
-  SetItem(at, COL_TARGET, item.m_bSearchTaisyo ? L"○" : L"×");
-  std::string update;
-  if (FormatStoredTime(item.m_stLastUpdate, update))
-    SetItem(at, COL_UPDATE, wxString::FromUTF8(update));
-  SetItem(at, COL_URL, wxString::FromUTF8(item.m_strURL));
-  SetItem(at, COL_COMMENT, wxString::FromUTF8(item.m_strComment));
+  if (row < 0 || static_cast<size_t>(row) > m_rows.size()) return false;
+  std::string folder;
+  GetCurrentFolderPath(folder);
+  m_rows.insert(m_rows.begin() + row, BKListRow{item, folder, image});
+  SetItemCount(static_cast<long>(m_rows.size()));
+  RefreshItems(row, static_cast<long>(m_rows.size()) - 1);
   return true;
 }
 
@@ -110,7 +164,7 @@ CFriendTreeView* CFriendListView::GetTreeView() const {
 
 bool CFriendListView::GetCurrentFolderPath(std::string& path) const {
   CFriendTreeView* tree = GetTreeView();
-  return tree && tree->GetSelectedFolderPath(path).IsOk();
+  return !m_bUpdatedPages && tree && tree->GetSelectedFolderPath(path).IsOk();
 }
 
 void CFriendListView::OnOpenItem(wxListEvent&) { OpenFirstSelected(); }
@@ -140,7 +194,7 @@ void CFriendListView::OpenFirstSelected() {
 }
 
 void CFriendListView::OpenRow(long row) {
-  std::string url = GetItemText(row, COL_URL).utf8_string();
+  const std::string& url = m_rows[static_cast<size_t>(row)].m_item.m_strURL;
   if (url.empty()) {
     BKMessageBox("URLがありません");
     return;

@@ -1,6 +1,8 @@
 #pragma once
-// The right pane: the items of the folder selected in the tree, one row each.
-// It keeps no item data: every command reads the files again through the store.
+// The right pane: the items of the folder selected in the tree, one row each,
+// or the updated pages of every folder. A virtual list: it keeps the records
+// as read and formats only the rows on screen. Every command reads the files
+// again through the store.
 
 #include <string>
 #include <vector>
@@ -12,20 +14,34 @@
 
 class CFriendTreeView;
 
+// A listed item: the record as read, the folder that holds it and its picture.
+struct BKListRow {
+  BKItem m_item;
+  std::string m_strFolder;
+  int m_nImage = 0;
+};
+
 class CFriendListView : public wxListView, public BKDocObserver {
  public:
-  enum { COL_TITLE, COL_TARGET, COL_UPDATE, COL_URL, COL_COMMENT };
+  enum { COL_TITLE, COL_TARGET, COL_UPDATE, COL_URL, COL_COMMENT, COL_FOLDER };
+  // Update hints: the folder named by strings[0], or the updated pages of all folders.
+  enum : long { HINT_FOLDER = 0, HINT_UPDATED_PAGES = 1 };
 
   CFriendListView(wxWindow* parent, CBKDoc& doc);
   ~CFriendListView() override;
 
   // Columns and pictures.
   void OnInitialUpdate();
-  // Refills the rows from the folder named by strings[0]; anything else leaves them.
+  // Refills the rows from the folder named by strings[0], or with the updated
+  // pages for HINT_UPDATED_PAGES; anything else leaves them.
   void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) override;
 
-  // The folder selected in the tree; false when none is.
+  // The folder selected in the tree; false when none is (or the updated pages are shown).
   bool GetCurrentFolderPath(std::string& path) const;
+  // True while the rows are the updated pages of every folder.
+  bool ShowsUpdatedPages() const { return m_bUpdatedPages; }
+  // The record behind a row (rows as the control counts them).
+  const BKListRow& GetRow(long row) const { return m_rows[static_cast<size_t>(row)]; }
   bool InsertItemRow(const BKItem& item, int image, long row);
   int GetItemImage(const BKItem& item) const;
 
@@ -38,7 +54,20 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // The column that shows a field.
   static int ColumnOf(BKItemField field);
 
+ protected:
+  wxString OnGetItemText(long row, long column) const override;
+  int OnGetItemImage(long row) const override;
+
  private:
+  // The selected rows of one folder, as the store's item commands take them.
+  struct BKFolderSelection {
+    BKItemSelection m_selection;
+    std::vector<long> m_rows;
+  };
+
+  void SetRows(std::vector<BKListRow> rows);
+  // Adds or removes the folder column as the rows come from one folder or from all.
+  void ShowFolderColumn(bool show);
   void OnItemSetTarget(wxCommandEvent& event);
   void OnItemClearTarget(wxCommandEvent& event);
   void OnItemDelete(wxCommandEvent& event);
@@ -46,8 +75,9 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OnItemProperty(wxCommandEvent& event);
   // The tree is the splitter's left pane; the list keeps no pointer to it.
   CFriendTreeView* GetTreeView() const;
-  // The current folder and the selected rows' titles, for the store's item commands.
-  BKItemSelection GetItemSelection() const;
+  // The selected rows grouped by their folder, in row order; one group (maybe
+  // without titles) when the rows come from one folder or nothing is selected.
+  std::vector<BKFolderSelection> GetFolderSelections() const;
   std::vector<long> GetSelectedRows() const;
   // Shows each value the store reports in the row it came from (rows as GetSelectedRows).
   BKItemShown RowShower(const std::vector<long>& rows);
@@ -62,6 +92,8 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OnUpdateItemCommand(wxUpdateUIEvent& event);
 
   CBKDoc& m_doc;
+  std::vector<BKListRow> m_rows;
+  bool m_bUpdatedPages = false;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
 

@@ -9,7 +9,8 @@
 #include "views/tree_view.h"
 
 void CFriendTreeView::OnBeginDrag(wxTreeEvent& event) {
-  m_hDragItem = event.GetItem();
+  // The updated pages are no folder to move.
+  m_hDragItem = IsUpdatedPages(event.GetItem()) ? wxTreeItemId() : event.GetItem();
   m_hDropItem = wxTreeItemId();
   if (m_hDragItem.IsOk()) event.Allow();
 }
@@ -41,9 +42,11 @@ void CFriendTreeView::OnEndDrag(wxTreeEvent& event) {
 }
 
 bool CFriendTreeView::DropFolder(const wxTreeItemId& drag, const wxTreeItemId& drop) {
-  // Nowhere, onto itself, into its own branch (the root's branch is the whole
-  // tree) or where it already is: nothing to do.
-  if (!drag.IsOk() || !drop.IsOk() || IsDescendantOf(drop, drag) || GetItemParent(drag) == drop) {
+  // Nowhere, onto itself, into its own branch (BookMark's branch is the whole
+  // collection), where it already is, or to or from the updated pages: nothing to do.
+  if (!drag.IsOk() || !drop.IsOk() || IsDescendantOf(drop, drag) ||
+      GetItemParent(drag) == drop || IsUpdatedPages(drag) || IsUpdatedPages(drop) ||
+      drag == GetBookMarkItem()) {
     wxBell();
     return false;
   }

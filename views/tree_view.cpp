@@ -17,6 +17,7 @@
 #include "survey/gui/show_log.h"
 #include "survey/survey_run.h"
 #include "views/folder_prop_dlg.h"
+#include "views/list_view.h"
 #include "views/new_folder_dlg.h"
 
 wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
@@ -50,7 +51,8 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-enum { kImageFolder = 0, kImageFolderOpen = 1, kImageRoot = 2 };
+enum { kImageFolder = 0, kImageFolderOpen = 1, kImageRoot = 2, kImageUpdated = 3 };
+const wchar_t* const kUpdatedPages = L"更新されたページ";
 const char* const kDiskError = "ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました";
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
@@ -59,7 +61,8 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE),
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE |
+                     wxTR_HIDE_ROOT),
       m_doc(doc),
       m_survey(survey) {
   m_doc.AddView(this);
@@ -68,13 +71,17 @@ CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyCo
 CFriendTreeView::~CFriendTreeView() { m_doc.RemoveView(this); }
 
 void CFriendTreeView::OnInitialUpdate() {
-  AssignImageList(BKMakeImageList({200, 201, 202}, 16));
+  AssignImageList(BKMakeImageList({200, 201, 202, 301}, 16));
   OnUpdate(this, 0, {});
 }
 
 void CFriendTreeView::OnUpdate(BKDocObserver* sender, long, const std::vector<std::string>&) {
   if (!sender) return;
   DeleteAllItems();
+  // Two nodes at the top: the tree's own root stays hidden above them.
+  AddRoot(wxString());
+  m_hUpdatedPages = AppendItem(GetRootItem(), kUpdatedPages, kImageUpdated, kImageUpdated);
+  SetItemImage(m_hUpdatedPages, kImageUpdated, wxTreeItemIcon_SelectedExpanded);
   std::vector<std::string> folders;
   if (!m_doc.GetAllFolders(folders)) return;
 
@@ -109,9 +116,9 @@ wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const
   wxString label = wxString::FromUTF8(text);
   wxTreeItemId node;
   if (!parent.IsOk()) {
-    // A tree has one top node; a second top-level entry would be a broken list.
-    if (GetRootItem().IsOk()) return wxTreeItemId();
-    node = AddRoot(label, image, selImage);
+    // One collection; a second top-level entry would be a broken list.
+    if (GetBookMarkItem().IsOk() || !GetRootItem().IsOk()) return wxTreeItemId();
+    node = AppendItem(GetRootItem(), label, image, selImage);
   } else {
     node = AppendItem(parent, label, image, selImage);
   }
@@ -122,8 +129,29 @@ wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const
 
 wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {
   wxTreeItemId node = GetSelection();
+  if (IsUpdatedPages(node)) return wxTreeItemId();
   if (node.IsOk()) path = GetFolderPath(node);
   return node;
+}
+
+wxTreeItemId CFriendTreeView::GetBookMarkItem() const {
+  const wxTreeItemId root = GetRootItem();
+  if (!root.IsOk()) return wxTreeItemId();
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = GetFirstChild(root, cookie); c.IsOk(); c = GetNextChild(root, cookie))
+    if (c != m_hUpdatedPages) return c;
+  return wxTreeItemId();
+}
+
+bool CFriendTreeView::ShowSelectionInList() {
+  if (IsUpdatedPages(GetSelection())) {
+    m_doc.UpdateAllViews(this, CFriendListView::HINT_UPDATED_PAGES, {});
+    return true;
+  }
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) return false;
+  m_doc.UpdateAllViews(this, CFriendListView::HINT_FOLDER, {path});
+  return true;
 }
 
 std::string CFriendTreeView::GetFolderPath(const wxTreeItemId& node) const {
@@ -134,7 +162,8 @@ std::string CFriendTreeView::GetFolderPath(const wxTreeItemId& node) const {
 
 bool CFriendTreeView::GetParentPath(std::string& text, const wxTreeItemId& node) const {
   if (!node.IsOk()) return false;
-  for (wxTreeItemId up = GetItemParent(node); up.IsOk(); up = GetItemParent(up))
+  for (wxTreeItemId up = GetItemParent(node); up.IsOk() && up != GetRootItem();
+       up = GetItemParent(up))
     text = Utf8(GetItemText(up)) + "\\" + text;
   return true;
 }
@@ -153,11 +182,7 @@ void CFriendTreeView::OnSelChanging(wxTreeEvent& event) {
     event.Skip();
 }
 
-void CFriendTreeView::OnSelChanged(wxTreeEvent&) {
-  std::string path;
-  if (!GetSelectedFolderPath(path).IsOk()) return;
-  m_doc.UpdateAllViews(this, 0, {path});
-}
+void CFriendTreeView::OnSelChanged(wxTreeEvent&) { ShowSelectionInList(); }
 
 wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
                                                      const std::string& proposal) {
@@ -172,7 +197,7 @@ wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
   wxTreeItemId parent = GetSelectedFolderPath(path);
   if (!parent.IsOk()) {
     path = "BookMark";
-    parent = GetRootItem();
+    parent = GetBookMarkItem();
   }
   if (BKCreateChildFolder(m_doc, path, name) != BKFolderResult::done) return wxTreeItemId();
   wxTreeItemId node = InsertFolderItem(parent, name, BK_NODE_FOLDER);
@@ -184,10 +209,12 @@ wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
 }
 
 void CFriendTreeView::OnFolderNew(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
   CreateFolderWithDialog("新規ﾌｫﾙﾀﾞの作成", "新しいフォルダ");
 }
 
 void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
   std::string path;
   wxTreeItemId node = GetSelectedFolderPath(path);
   if (!node.IsOk()) {
@@ -200,7 +227,7 @@ void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
   // The selection moves to the parent, whose items the list then shows.
   wxTreeItemId parent = GetItemParent(node);
   Delete(node);
-  if (parent.IsOk()) SelectItem(parent);
+  if (parent.IsOk() && parent != GetRootItem()) SelectItem(parent);
   if (!m_doc.DeleteFolder(path)) {
     // The folder is still on disk (refused, or kept at the user's answer):
     // the tree shows it again.
@@ -235,6 +262,7 @@ void CFriendTreeView::OnSurveyAll(wxCommandEvent&) {
 }
 
 void CFriendTreeView::OnSurveyFromSelected(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
   std::string path;
   std::vector<std::string> folders;
   if (!GetSelectedFolderPath(path).IsOk() || !m_doc.GetFoldersBelow(path, folders)) {
@@ -257,15 +285,24 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
   if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
   if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
     return false;
-  std::string path;
-  if (!GetSelectedFolderPath(path).IsOk()) return false;
-  m_doc.UpdateAllViews(this, 0, {path});
-  return true;
+  return ShowSelectionInList();
 }
 
 void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(m_survey.m_strLogPath); }
 
-void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) { event.Enable(true); }
+void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) {
+  // The updated pages are no folder: nothing to make in, delete, sum up or survey below.
+  switch (event.GetId()) {
+    case ID_FOLDER_NEW:
+    case ID_POPUP_FOLDER_NEW:
+    case ID_FOLDER_DELETE:
+    case ID_POPUP_FOLDER_DELETE:
+    case ID_POPUP_FOLDER_PROPERTY:
+    case ID_SURVEY_FROM_SELECTED:
+    case ID_POPUP_SURVEY_FROM_SELECTED: event.Enable(!IsUpdatedPages(GetSelection())); return;
+    default: event.Enable(true);
+  }
+}
 
 void CFriendTreeView::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu* menu = BKCreateTreePopup();

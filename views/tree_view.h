@@ -1,7 +1,9 @@
 #pragma once
-// The left pane: the bookmark folders as a tree under the root "BookMark". It
-// carries the folder commands and hosts the survey, import and log commands,
-// which the item list passes on to it. The selected node is the current folder.
+// The left pane: the bookmark folders as a tree under "BookMark", and above it
+// the node of the updated pages, whose list gathers the items changed since the
+// last survey from every folder. It carries the folder commands and hosts the
+// survey, import and log commands, which the item list passes on to it. The
+// selected node is the current folder; the updated pages are no folder.
 
 #include <string>
 #include <vector>
@@ -25,9 +27,19 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   // Rebuilds the whole tree from disk when a sender is given; nothing otherwise.
   void OnUpdate(BKDocObserver* sender, long hint, const std::vector<std::string>& strings) override;
 
-  // The selected node, its folder path in `path`; an invalid id (path untouched) when none.
+  // The selected node, its folder path in `path`; an invalid id (path untouched)
+  // when none is, or the updated pages are selected.
   wxTreeItemId GetSelectedFolderPath(std::string& path) const;
-  // Puts the ancestors' texts, root first, each followed by '\', in front of `text`.
+  // The node of the whole collection, "BookMark" (the tree's top folder).
+  wxTreeItemId GetBookMarkItem() const;
+  // The node of the updated pages, above "BookMark".
+  wxTreeItemId GetUpdatedPagesItem() const { return m_hUpdatedPages; }
+  bool IsUpdatedPages(const wxTreeItemId& node) const {
+    return node.IsOk() && node == m_hUpdatedPages;
+  }
+  // Fills the list with what the selected node holds; false when nothing is selected.
+  bool ShowSelectionInList();
+  // Puts the ancestors' texts, "BookMark" first, each followed by '\', in front of `text`.
   bool GetParentPath(std::string& text, const wxTreeItemId& node) const;
   wxTreeItemId InsertFolderItem(const wxTreeItemId& parent, const std::string& text,
                                 BKNodeKind kind);
@@ -79,6 +91,7 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   CBKDoc& m_doc;
   const BKSurveyContext& m_survey;
   bool m_bInIdle = false;
+  wxTreeItemId m_hUpdatedPages;
   // Drag state: the dragged node (set while a drag is under way) and the last
   // node passed over (none at the start).
   wxTreeItemId m_hDragItem;

@@ -61,7 +61,7 @@ class BKMainWindowFixture : public ::testing::Test {
   }
   // The node reached from the root by the names in `path` ("A/B"; "" is the root).
   wxTreeItemId Node(const std::string& path) {
-    wxTreeItemId node = Tree()->GetRootItem();
+    wxTreeItemId node = Tree()->GetBookMarkItem();
     for (size_t start = 0; node.IsOk() && start < path.size();) {
       size_t end = std::min(path.find('/', start), path.size());
       node = Child(node, path.substr(start, end - start));
@@ -80,7 +80,7 @@ class BKMainWindowFixture : public ::testing::Test {
   // Every node as its folder path, in tree order.
   std::vector<std::string> TreePaths() {
     std::vector<std::string> paths;
-    AddPaths(Tree()->GetRootItem(), "", paths);
+    AddPaths(Tree()->GetBookMarkItem(), "", paths);
     return paths;
   }
   // Every folder on disk, in the store's order (the order of a rebuilt tree).

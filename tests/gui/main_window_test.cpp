@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {
 TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
   MakeFolders({"A/B/C", "D"});
   Open();
-  wxTreeItemId root = Tree()->GetRootItem();
+  wxTreeItemId root = Tree()->GetBookMarkItem();
   ASSERT_TRUE(root.IsOk());
   EXPECT_EQ(Tree()->GetItemText(root).utf8_string(), "BookMark");
   EXPECT_EQ(Children(root), (std::vector<std::string>{"A", "D"}));
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
   Open();
   EXPECT_EQ(List()->GetItemCount(), 0);  // nothing selected yet
 
-  wxTreeItemId a = Child(Tree()->GetRootItem(), "A");
+  wxTreeItemId a = Child(Tree()->GetBookMarkItem(), "A");
   Select(a);
   ASSERT_EQ(List()->GetItemCount(), 3);
   EXPECT_EQ(Cell(0, 0), "p1");
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
   // A hint without a folder leaves the rows; an empty folder empties the list.
   List()->OnUpdate(nullptr, 0, {});
   EXPECT_EQ(List()->GetItemCount(), 3);
-  Select(Child(Tree()->GetRootItem(), "E"));
+  Select(Child(Tree()->GetBookMarkItem(), "E"));
   EXPECT_EQ(List()->GetItemCount(), 0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFirstSelectedUrlOrSaysThereIsNone) {
   WriteItem("BookMark\\A", "a", "http://127.0.0.1:9/page");
   WriteItem("BookMark\\A", "b", "");
   Open();
-  Select(Child(Tree()->GetRootItem(), "A"));
+  Select(Child(Tree()->GetBookMarkItem(), "A"));
   BKLaunchRecorder browser(BKBrowserLauncher(), true);
   const std::vector<std::string>& opened = browser.m_targets;
   auto activate = [&](long row) {
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
     dlg->m_strName = name;
     return static_cast<int>(wxID_OK);
   };
-  wxTreeItemId root = Tree()->GetRootItem();
+  wxTreeItemId root = Tree()->GetBookMarkItem();
 
   // Nothing selected: under the root, as its last child although "B" sorts earlier.
   name = "B";
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, DeleteFolderAsksAndRemovesTheBranch) {
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"削除するﾌｫﾙﾀﾞが選択されいません"}));
   m_messages.Clear();
 
-  wxTreeItemId root = Tree()->GetRootItem();
+  wxTreeItemId root = Tree()->GetBookMarkItem();
   Select(Child(root, "A"));
   m_messages.QueueAnswer(BKAnswer::no);
   Command(ID_FOLDER_DELETE);
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, FolderPropertiesShowTheStoreSummaryOrBeep) {
     }
     return static_cast<int>(wxID_OK);
   };
-  Select(Child(Tree()->GetRootItem(), "A"));
+  Select(Child(Tree()->GetBookMarkItem(), "A"));
   Command(ID_POPUP_FOLDER_PROPERTY);
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(m_messages.Texts().empty());

@@ -61,7 +61,7 @@ class TreeRenameMoveTest : public BKMainWindowFixture {
 TEST_F(TreeRenameMoveTest, LabelEditRenamesTheFolderOnDisk) {
   MakeFolders({"A/B/C", "D"});
   Open();
-  Tree()->Expand(Tree()->GetRootItem());
+  Tree()->Expand(Tree()->GetBookMarkItem());
   wxTreeItemId a = Node("A");
   Select(a);
   // The real editor: type a new name and press Enter.
@@ -122,7 +122,7 @@ TEST_F(TreeRenameMoveTest, RefusedRenamesKeepLabelAndDisk) {
 
   // Through the real editor: one message, and the editor closes on the old label.
   m_messages.Clear();
-  Tree()->Expand(Tree()->GetRootItem());
+  Tree()->Expand(Tree()->GetBookMarkItem());
   Select(Node("A"));
   wxTextCtrl* editor = Tree()->EditLabel(Node("A"));
   ASSERT_NE(editor, nullptr);
@@ -158,7 +158,7 @@ TEST_F(TreeRenameMoveTest, DropMovesTheBranchIntoNameOrder) {
   EXPECT_TRUE(m_messages.Texts().empty());
   EXPECT_TRUE(IsDir("D/A/B/C"));
   EXPECT_FALSE(IsDir("A"));
-  EXPECT_EQ(Children(Tree()->GetRootItem()), (std::vector<std::string>{"c", "D"}));
+  EXPECT_EQ(Children(Tree()->GetBookMarkItem()), (std::vector<std::string>{"c", "D"}));
   // Case-insensitive name order, as a rebuilt tree would show it.
   EXPECT_EQ(Children(Node("D")), (std::vector<std::string>{"A", "b", "Z"}));
   EXPECT_EQ(Tree()->GetItemImage(Node("D/A")), 0);
@@ -206,7 +206,7 @@ TEST_F(TreeRenameMoveTest, MouseDropsOnTheLastNodePassedOver) {
   MakeFolders({"A/B", "D", "E"});
   Open();
   Tree()->SetFocus();
-  Tree()->Expand(Tree()->GetRootItem());
+  Tree()->Expand(Tree()->GetBookMarkItem());
   BKGuiTest::Pump();
   auto labelAt = [&](const char* path) {
     wxRect label;
