@@ -130,9 +130,9 @@ class CScreenshotHook : public wxModalDialogHook {
   int m_nDepth = 0;
 };
 
-// The first folder below the root that holds items, else the root.
+// The first folder below BookMark that holds items, else BookMark.
 void SelectSampleFolder(CFriendTreeView* tree) {
-  wxTreeItemId root = tree->GetRootItem();
+  wxTreeItemId root = tree->GetBookMarkItem();
   if (!root.IsOk()) return;
   tree->ExpandAll();
   wxTreeItemIdValue cookie;
@@ -226,7 +226,7 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
       while (c.IsOk() && tree->GetItemText(c) != name) c = tree->GetNextChild(parent, cookie);
       return c;
     };
-    wxTreeItemId root = tree->GetRootItem();
+    wxTreeItemId root = tree->GetBookMarkItem();
     wxTreeItemId work = child(root, L"仕事"), news = child(root, L"ニュース");
     if (work.IsOk() && news.IsOk() && tree->DropFolder(work, news)) {
       tree->ExpandAll();
