@@ -23,15 +23,6 @@ std::string EnvOrEmpty(const char* name) {
   return value ? value : "";
 }
 
-std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  std::string exe(buf, static_cast<size_t>(n));
-  size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
-}
-
 // An installed program's directory takes no data: use the per-user data folder.
 std::string UserDataDir() {
   std::string base = EnvOrEmpty("XDG_DATA_HOME");
@@ -52,13 +43,34 @@ std::string PrepareDir(const std::string& dir) {
 
 }  // namespace
 
+std::string BKExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+}
+
+std::string BKFindResourceDir(const std::string& exeDir) {
+  return BKIsInstalledCopy(exeDir)
+             ? fs::path(exeDir + VELDRIN_RES_FROM_BIN).lexically_normal().string()
+             : exeDir + "res";
+}
+
+bool BKIsInstalledCopy(const std::string& exeDir) {
+  std::error_code ec;
+  return !fs::is_directory(exeDir + "res", ec) &&
+         fs::is_directory(exeDir + VELDRIN_RES_FROM_BIN, ec);
+}
+
 bool BKPaths::Build(const std::string& home) {
   std::string app = home.empty() ? EnvOrEmpty("VELDRIN_HOME") : home;
   const bool given = !app.empty();
   if (!given) {
-    app = ExecutableDir();
+    app = BKExecutableDir();
     if (app.empty()) return false;
-    if (access(app.c_str(), W_OK) != 0) app = UserDataDir();
+    if (access(app.c_str(), W_OK) != 0 || BKIsInstalledCopy(app)) app = UserDataDir();
   }
   app = PrepareDir(app);
 

@@ -24,13 +24,30 @@ struct BKPaths {
 
   // Fills the path fields. APP is `home` when given, else $VELDRIN_HOME,
   // else the executable's directory, or $XDG_DATA_HOME/Veldrin/ when that
-  // directory is not writable. False (with a message for an over-long path)
-  // when no usable directory results.
+  // directory is not writable or the program is an installed copy
+  // (BKIsInstalledCopy). False (with a message for an over-long path) when no
+  // usable directory results.
   bool Build(const std::string& home = "");
   // Data and Data/BookMark; "ｱﾌﾟﾘｹｰｼｮﾝを続行できません" on failure.
   bool CreateDirs() const;
   void LoadLastSearch();
 };
+
+// The running executable's directory, with a trailing '/'; empty when unknown.
+std::string BKExecutableDir();
+
+// The folder of the program's pictures, found from the executable's directory
+// exeDir (with its trailing '/'): res/ beside it (the build tree, a portable
+// copy), else the data folder of an installed copy at the same place relative
+// to it as at install time (PREFIX/bin -> PREFIX/share/veldrin/res). No path
+// of the source tree is compiled in, so a copy works wherever it is moved.
+// When neither exists, the first, so that a message can name it.
+std::string BKFindResourceDir(const std::string& exeDir);
+
+// The executable in exeDir is an installed copy: its pictures are where an
+// install puts them, not beside it. Such a copy keeps no data in its own
+// directory, which a user's prefix (~/.local/bin) would let it write.
+bool BKIsInstalledCopy(const std::string& exeDir);
 
 // Creates one directory. EEXIST counts as success when existOk, else shows
 // "<path>\nは既に存在します"; any other failure shows "ﾊﾟｽ名が無効です".

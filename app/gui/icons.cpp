@@ -5,18 +5,13 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
-#include <wx/stdpaths.h>
+
+#include "app/paths.h"
 
 namespace {
 
-// <executable's directory>/res when it exists, else the source tree's res/.
 wxString ResDir() {
-  static const wxString dir = [] {
-    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-    wxString besideExe = exe.GetPathWithSep() + L"res";
-    if (wxFileName::DirExists(besideExe)) return besideExe;
-    return wxString::FromUTF8(VELDRIN_RES_DIR);
-  }();
+  static const wxString dir = wxString::FromUTF8(BKFindResourceDir(BKExecutableDir()));
   return dir;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's icons, small SVG files in res/ named icon<number>.svg:
+// The program's icons, small SVG files named icon<number>.svg in the folder
+// BKFindResourceDir finds from the executable:
 // 128 application, 200 closed folder, 201 open folder, 202 root (globe with
 // two computers), 300 plain item, 301 updated item, 302 item with an error.
 

@@ -148,4 +148,23 @@ TEST_F(PathsTest, LoadLastSearch) {
   EXPECT_EQ(paths.m_strLastSearch, "2000/05/01 21:03:09");
 }
 
+// The pictures are found from the executable alone: beside it in the build
+// tree or a portable copy, else where an install put them; never elsewhere.
+TEST_F(PathsTest, ResourceDirFollowsTheExecutable) {
+  const std::string prefix = Base() + "/prefix";
+  const std::string bin = prefix + "/bin/";
+  fs::create_directories(bin);
+  EXPECT_EQ(BKFindResourceDir(bin), bin + "res");  // nothing there: named for the message
+  EXPECT_FALSE(BKIsInstalledCopy(bin));
+
+  // Installed: the collection goes to the user's data folder, even from a prefix the user owns.
+  fs::create_directories(prefix + "/share/veldrin/res");
+  EXPECT_EQ(BKFindResourceDir(bin), prefix + "/share/veldrin/res");
+  EXPECT_TRUE(BKIsInstalledCopy(bin));
+
+  fs::create_directories(bin + "res");  // a portable copy beside it
+  EXPECT_EQ(BKFindResourceDir(bin), bin + "res");
+  EXPECT_FALSE(BKIsInstalledCopy(bin));
+}
+
 }  // namespace
