@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/main_window_fixture.h"
+#include "support/http_server.h"
 
 namespace {
 
@@ -158,6 +159,27 @@ TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
   EXPECT_EQ(DiskPaths(), (Strings{"BookMark", "BookMark\\A"}));
   EXPECT_EQ(Tree()->GetItemText(node).utf8_string(), "更新されたページ");
   EXPECT_EQ(List()->GetItemCount(), 1);
+}
+
+TEST_F(ItemListTest, UpdatedPagesFollowASurveyRunWhileTheyAreShown) {
+  BKTestHttpServer server;
+  server.SetHandler([](const BKTestHttpServer::Request&) {
+    return BKTestHttpServer::Reply{BKTestHttpServer::Response(
+        "200 OK", {"Last-Modified: Wed, 01 Mar 2000 03:04:05 GMT"})};
+  });
+  MakeFolders({"A", "B"});
+  WriteItem("BookMark\\A", "asked", server.Url("/a"), 1, kOld);
+  WriteItem("BookMark\\B", "not asked", server.Url("/b"), 0, kOld);
+  g_paths.m_strLastSearch = "2000/02/01 00:00:00";
+  Open();
+  Select(Tree()->GetUpdatedPagesItem());
+  EXPECT_EQ(List()->GetItemCount(), 0);  // no survey in this run yet
+
+  Command(ID_SURVEY_ALL);
+  EXPECT_EQ(Column(0), (Strings{"asked"}));
+  EXPECT_EQ(Column(CFriendListView::COL_FOLDER), (Strings{"BookMark\\A"}));
+  EXPECT_EQ(Cell(0, 2), "2000/03/01 12:04:05");
+  EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace
