@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "cli/survey_notify.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ const BKCommand kCommands[] = {
      "import a browser bookmark file (Netscape format); --resume finishes an import\n"
      "      that was cut short, in its existing folder",
      BKCmdImportBookmarks},
-    {"survey", "survey [FOLDER] [--jobs N]",
+    {"survey", "survey [FOLDER] [--jobs N] [--notify]",
      "ask every target bookmark's server for its last change (all, or FOLDER and\n"
      "      below); --jobs asks N servers at once (default: Connections in the\n"
-     "      settings, 8)",
+     "      settings, 8); --notify: a desktop notification when pages changed",
      BKCmdSurvey},
     {"config", "config [KEY [VALUE]]",
      "show the survey settings, or one of them, or set one (Modern switches on\n"
@@ -112,6 +113,9 @@ bool BKTakeFlag(std::vector<std::string>& args, const std::string& name) {
 
 int BKCliMain(int argc, char** argv, BKGuiStart* gui) {
   *gui = BKGuiStart{};
+  // How D-Bus starts the program when a survey's notification is clicked.
+  if (argc == 2 && std::string(argv[1]) == "--gapplication-service")
+    return BKRunNotificationService();
   BKCliArgs args;
   for (int i = 1; i < argc; ++i) args.m_args.emplace_back(argv[i]);
 

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
+#include "cli/survey_notify.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompt.h"
 #include "store/datetime.h"
@@ -23,6 +24,7 @@ constexpr int kExitCancelled = 130;
 
 int BKCmdSurvey(BKCliArgs& args) {
   const bool asJson = BKTakeFlag(args.m_args, "--json");
+  const bool notify = BKTakeFlag(args.m_args, "--notify");
   // Probes at once for this run only, in place of [Survey] Connections.
   std::string jobsText;
   int jobs = 0;
@@ -85,6 +87,12 @@ int BKCmdSurvey(BKCliArgs& args) {
     FormatStoredTime(update.m_stTime, time);
     std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(),
                 time.c_str());
+  }
+  if (notify) {
+    std::vector<std::string> titles;
+    for (const BKSurveyUpdate& update : result.m_vecUpdated) titles.push_back(update.m_strTitle);
+    // The window a click opens shows the collection surveyed.
+    BKNotifySurveyEnd(titles, g_paths.m_szSettingsPath.empty() ? "" : g_paths.m_szAppDir);
   }
   // A probe's error is stored in its item and is the survey's finding; an item
   // that could not be written is a failure of the run itself.

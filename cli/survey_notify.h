@@ -1,0 +1,32 @@
+#pragma once
+// The desktop notification that ends `veldrin survey --notify`, and the small
+// D-Bus service that opens the window when the notification is clicked (the
+// desktop starts it through the D-Bus service file the install adds; the
+// survey itself has ended by then).
+
+#include <string>
+#include <vector>
+
+// The application id the desktop entry, the icon and the notification share.
+extern const char* const BK_APP_ID;
+// The action the notification's click runs in the service, with the home
+// directory to open as its parameter (empty: the default one).
+extern const char* const BK_OPEN_WINDOW_ACTION;
+
+struct BKNotificationText {
+  std::string m_strTitle;  // how many pages changed
+  std::string m_strBody;   // the first few titles, one a line
+};
+
+// The texts for the titles of the pages updated since the last survey.
+BKNotificationText BKSurveyNotificationText(const std::vector<std::string>& titles);
+
+// Shows the notification for these updated pages on the user's session bus.
+// Nothing at all when no page changed or there is no session bus: a survey
+// from cron or over SSH prints and returns as without --notify. home is the
+// directory the survey was given (empty: none), which the click opens.
+void BKNotifySurveyEnd(const std::vector<std::string>& titles, const std::string& home);
+
+// `veldrin --gapplication-service`: runs the application's D-Bus service until
+// it has opened the window for a click (or for an activation), then ends.
+int BKRunNotificationService();
