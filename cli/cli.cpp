@@ -43,10 +43,11 @@ const BKCommand kCommands[] = {
      "import a browser bookmark file (Netscape format); --resume finishes an import\n"
      "      that was cut short, in its existing folder",
      BKCmdImportBookmarks},
-    {"survey", "survey [FOLDER] [--jobs N] [--notify]",
+    {"survey", "survey [FOLDER] [--jobs N] [--notify] [--modern]",
      "ask every target bookmark's server for its last change (all, or FOLDER and\n"
      "      below); --jobs asks N servers at once (default: Connections in the\n"
-     "      settings, 8); --notify: a desktop notification when pages changed",
+     "      settings, 8); --notify: a desktop notification when pages changed;\n"
+     "      --modern surveys as 'config Modern true' does, for this run only",
      BKCmdSurvey},
     {"config", "config [KEY [VALUE]]",
      "show the survey settings, or one of them, or set one (Modern switches on\n"

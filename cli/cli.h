@@ -47,6 +47,7 @@ int BKCmdFolders(BKCliArgs& args);
 int BKCmdItems(BKCliArgs& args);
 int BKCmdImportBookmarks(BKCliArgs& args);
 int BKCmdSurvey(BKCliArgs& args);
+int BKCmdConfig(BKCliArgs& args);
 int BKCmdAdd(BKCliArgs& args);
 int BKCmdRemove(BKCliArgs& args);
 int BKCmdMark(BKCliArgs& args);

@@ -25,6 +25,8 @@ constexpr int kExitCancelled = 130;
 int BKCmdSurvey(BKCliArgs& args) {
   const bool asJson = BKTakeFlag(args.m_args, "--json");
   const bool notify = BKTakeFlag(args.m_args, "--notify");
+  // Every option for today's web, for this run only.
+  const bool modern = BKTakeFlag(args.m_args, "--modern");
   // Probes at once for this run only, in place of [Survey] Connections.
   std::string jobsText;
   int jobs = 0;
@@ -55,6 +57,7 @@ int BKCmdSurvey(BKCliArgs& args) {
   BKLog log;
   BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
   if (jobs > 0) context.m_options.m_nConnections = jobs;
+  if (modern) context.m_options.SetModern();
   BKSurveyResult result;
   {  // the line ends, and the stop signals act as before, ahead of the summary
     BKProgress progress;
@@ -80,6 +83,12 @@ int BKCmdSurvey(BKCliArgs& args) {
     std::printf("Surveyed %d bookmark%s: %d updated since the last survey, %d error%s.\n",
                 result.m_nSurveyed, result.m_nSurveyed == 1 ? "" : "s", result.m_nUpdated,
                 result.m_nErrors, result.m_nErrors == 1 ? "" : "s");
+  if (!asJson && result.m_nHttpsSkipped > 0) {
+    std::printf(
+        "%d https bookmark%s not surveyed: 'veldrin config Https true' or --modern surveys "
+        "them.\n",
+        result.m_nHttpsSkipped, result.m_nHttpsSkipped == 1 ? " was" : "s were");
+  }
   // What a cron job mails: which pages changed, not only how many.
   for (const BKSurveyUpdate& update : result.m_vecUpdated) {
     if (asJson) break;

@@ -2,15 +2,22 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "store/datetime.h"
+#include "survey/body_hash.h"
 #include "survey/http_headers.h"
 #include "survey/internet_session.h"
 #include "survey/log.h"
 #include "survey/probe_status.h"
 #include "survey/progress.h"
+#include "survey/redirect.h"
+#include "survey/retry_after.h"
 #include "survey/survey_engine.h"
 #include "survey/survey_options.h"
 #include "survey/url_display.h"
@@ -26,10 +33,6 @@ const char* const kHeadersFailed = "AddRequestHeaders Err";
 const char* const kSendFailed = "Send Request にてエラー発生：Reason";
 const char* const kNoStatus = "Query Info Status Code Err";
 const char* const kRefused = "アクセスが拒否されました。パスワードが違います";
-const char* const kNoLocation = "Error: Site redirects with no new location";
-const char* const kBadLocation = "Error: the redirected URL could not be parsed.";
-const char* const kNotHttpLocation =
-    "Error: the redirected URL does not reference a HTTP resource.";
 const char* const kRedirectStatus = "Error: Got status code ";
 const char* const kNoLastModified = "サーバーがHTTP1.0以上に対応していません";
 
@@ -56,19 +59,60 @@ struct BKCredentialsGuard {
   }
 };
 
-// The redirected GET: its body must stay unread, and a connection with an
-// unread body must not serve the next probe.
-struct BKRedirectGetGuard {
+// A GET whose body stays unread (after a redirection, or when HEAD was
+// refused): a connection with an unread body must not serve the next probe.
+struct BKGetWithoutBody {
   CURL* m_pCurl;
-  explicit BKRedirectGetGuard(CURL* curl) : m_pCurl(curl) {
+  explicit BKGetWithoutBody(CURL* curl) : m_pCurl(curl) {
     curl_easy_setopt(m_pCurl, CURLOPT_CUSTOMREQUEST, "GET");
     curl_easy_setopt(m_pCurl, CURLOPT_FORBID_REUSE, 1L);
   }
-  ~BKRedirectGetGuard() {
+  ~BKGetWithoutBody() {
     curl_easy_setopt(m_pCurl, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_FORBID_REUSE, 0L);
   }
 };
+
+// A GET whose body goes into the hash, up to its limit; a body cut short
+// there ends the transfer, and libcurl drops that connection itself.
+struct BKGetIntoHash {
+  CURL* m_pCurl;
+  BKBodyHash m_hash;
+  bool m_bFull = false;
+  explicit BKGetIntoHash(CURL* curl) : m_pCurl(curl) {
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, this);
+  }
+  ~BKGetIntoHash() {
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
+  }
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* get = static_cast<BKGetIntoHash*>(self);
+    if (get->m_hash.Add(data, size * count)) return size * count;
+    get->m_bFull = true;
+    return 0;
+  }
+};
+
+// The options of today's web on the item's handle. Set for every probe: they
+// are the same throughout a run.
+bool SetModernOptions(CURL* curl, const BKSurveyOptions& options) {
+  bool ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, options.m_strUserAgent.c_str()) == CURLE_OK;
+  if (!options.m_bHttps) return ok;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  // The certificates to trust, found as the curl tool finds them; without
+  // these variables, libcurl's own system store.
+  const char* bundle = std::getenv("CURL_CA_BUNDLE");
+  if (bundle && *bundle) return ok && curl_easy_setopt(curl, CURLOPT_CAINFO, bundle) == CURLE_OK;
+  const char* dir = std::getenv("SSL_CERT_DIR");
+  if (dir && *dir) ok = ok && curl_easy_setopt(curl, CURLOPT_CAPATH, dir) == CURLE_OK;
+  const char* file = std::getenv("SSL_CERT_FILE");
+  if (file && *file) ok = ok && curl_easy_setopt(curl, CURLOPT_CAINFO, file) == CURLE_OK;
+  return ok;
+}
 
 BKProbeResult Fail(std::string text) { return {false, std::move(text)}; }
 
@@ -81,8 +125,11 @@ long ResponseCode(CURL* curl, bool& ok) {
 }  // namespace
 
 BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
+  const BKSurveyOptions& options = io.Options();
   std::string requestUrl;
-  if (BKRequestUrl(url, requestUrl) != BKUrlCheck::http) co_return Fail(kBadUrl);
+  if (BKRequestUrlFor(url, options.m_bHttps, requestUrl) != BKUrlCheck::http) {
+    co_return Fail(kBadUrl);
+  }
   BKTransfer* transfer = io.Transfer();
   if (!transfer) {
     co_return Fail(std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT));
@@ -99,7 +146,8 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
   // The whole transfer is bounded: a HEAD is one send and one header receive.
   if (curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) != CURLE_OK ||
       curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK ||
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, g_nSurveyTimeoutMs) != CURLE_OK) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, g_nSurveyTimeoutMs) != CURLE_OK ||
+      !SetModernOptions(curl, options)) {
     co_return Fail(kHeadersFailed);
   }
   // The list must not outlive its use by the handle.
@@ -130,32 +178,81 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
     if (ok) status = again;
   }
 
-  if (status == 301 || status == 302 || status == 303) {
-    std::string location, nextUrl;
-    if (!BKFindHeader(transfer->ResponseHeaders(), "Location", location)) {
-      co_return Fail(kNoLocation);
-    }
-    switch (BKRequestUrl(location, nextUrl)) {
-      case BKUrlCheck::notUrl: co_return Fail(kBadLocation);
-      case BKUrlCheck::notHttp: co_return Fail(kNotHttpLocation);
-      case BKUrlCheck::http: break;
-    }
-    BKRedirectGetGuard get(curl);
-    if (co_await io.Perform(nextUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
+  // Too many requests, or busy: wait as long as the server asks (other
+  // hosts go on meanwhile) and ask once more.
+  std::string retryAfter;
+  int seconds = 0;
+  if (options.m_bRetryAfter && (status == 429 || status == 503) &&
+      BKFindHeader(transfer->ResponseHeaders(), "Retry-After", retryAfter) &&
+      BKRetryAfterSeconds(retryAfter, std::time(nullptr), seconds)) {
+    co_await io.Delay(seconds * 1000L);
+    if (co_await io.Perform(requestUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
     status = ResponseCode(curl, ok);
     if (!ok) co_return Fail(kNoStatus);
+  }
+
+  // Set from the first GET on, until the probe ends.
+  std::optional<BKGetWithoutBody> get;
+  if (options.m_bGetFallback && (status == 405 || status == 501)) {
+    get.emplace(curl);
+    if (co_await io.Perform(requestUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
+    status = ResponseCode(curl, ok);
+    if (!ok) co_return Fail(kNoStatus);
+  }
+
+  BKRedirects hops(options, requestUrl);
+  std::string pageUrl = requestUrl;
+  if (hops.IsRedirect(status)) {
+    if (!get) get.emplace(curl);
+    do {
+      std::string error;
+      if (!hops.Next(transfer->ResponseHeaders(), pageUrl, error)) co_return Fail(error);
+      if (co_await io.Perform(pageUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
+      status = ResponseCode(curl, ok);
+      if (!ok) co_return Fail(kNoStatus);
+    } while (hops.IsRedirect(status) && hops.MayFollow());
+    std::string tooMany = hops.TooManyText(status);
+    if (!tooMany.empty()) co_return Fail(tooMany);
     if (status != 200) co_return Fail(kRedirectStatus + std::to_string(status));
   }
 
-  if (status >= 200 && status <= 299) {
-    std::string lastModified;
-    if (!BKFindHeader(transfer->ResponseHeaders(), "Last-Modified", lastModified) ||
-        lastModified.empty()) {
-      co_return Fail(kNoLastModified);
-    }
+  if (status < 200 || status > 299) co_return Fail(BKProbeStatusText(status));
+  std::string lastModified;
+  const bool hasDate =
+      BKFindHeader(transfer->ResponseHeaders(), "Last-Modified", lastModified) &&
+      !lastModified.empty();
+  BKDateTime date;
+  if (!options.m_bChangeWithoutDate || (hasDate && ParseServerTime(lastModified, date))) {
+    if (!hasDate) co_return Fail(kNoLastModified);
     co_return BKProbeResult{true, lastModified};
   }
-  co_return Fail(BKProbeStatusText(status));
+
+  // No date to go by: the page's ETag, else what its body hashes to.
+  BKProbeResult result{true, ""};
+  result.m_bValidator = true;
+  std::string etag;
+  if (BKFindHeader(transfer->ResponseHeaders(), "ETag", etag) && !etag.empty()) {
+    result.m_validator = {BKValidatorKind::etag, etag};
+    co_return result;
+  }
+  get.reset();
+  BKGetIntoHash body(curl);
+  const CURLcode rc = co_await io.Perform(pageUrl, failure);
+  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && body.m_bFull)) {
+    co_return Fail(kSendFailed + failure);
+  }
+  status = ResponseCode(curl, ok);
+  if (!ok) co_return Fail(kNoStatus);
+  if (status < 200 || status > 299) co_return Fail(BKProbeStatusText(status));
+  result.m_validator = {BKValidatorKind::bodyHash, body.m_hash.Hex()};
+  co_return result;
+}
+
+bool BKRefusedAsHttps(const std::string& url, const BKProbeResult& result) {
+  std::string requestUrl;
+  return !result.m_bOk && result.m_strText == kBadUrl &&
+         BKRequestUrl(url, requestUrl) == BKUrlCheck::notHttp &&
+         BKRequestUrlFor(url, true, requestUrl) == BKUrlCheck::http;
 }
 
 CBKProbe::CBKProbe(BKProgress& progress, BKLog& log, BKCredentialsPrompt* prompt)
@@ -201,15 +298,19 @@ class BKOneUrlFeed : public BKSurveyFeed {
 }  // namespace
 
 bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
+  const BKProbeResult result = ProbeWith(url, BKSurveyOptions{});
+  text = result.m_strText;
+  return result.m_bOk;
+}
+
+BKProbeResult CBKProbe::ProbeWith(const std::string& url, const BKSurveyOptions& given) {
   if (!m_pSession) {
-    text = std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT);
-    return false;
+    return BKProbeResult(false, std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT));
   }
-  BKSurveyOptions options;
+  BKSurveyOptions options = given;
   options.m_nConnections = 1;
   BKOneUrlFeed feed(url);
   BKSurveyEngine engine(*m_pSession, m_progress, m_log, m_pPrompt, options);
   engine.Run(feed);
-  text = feed.m_result.m_strText;
-  return feed.m_result.m_bOk;
+  return feed.m_result;
 }

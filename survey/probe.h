@@ -8,6 +8,7 @@
 #include <string>
 
 #include "survey/probe_io.h"
+#include "survey/survey_options.h"
 
 class BKProgress;
 class BKLog;
@@ -29,8 +30,15 @@ class BKCredentialsPrompt {
 
 // The probe of one item's URL: a HEAD, after a 401 the prompt and one resend
 // with the credentials, after 301/302/303 one GET to the new location (its
-// body never read), then Last-Modified or the status's error text.
+// body never read), then Last-Modified or the status's error text. The
+// options for today's web (io.Options()) add https, more hops, a GET when
+// HEAD is refused, waiting on Retry-After, and an ETag or body hash in place
+// of a missing date.
 BKProbeTask BKProbeItem(BKProbeIo& io, std::string url);
+
+// True when the probe refused url only because it is https and the Https
+// option was off: the survey's end counts these.
+bool BKRefusedAsHttps(const std::string& url, const BKProbeResult& result);
 
 class CBKProbe {
  public:
@@ -42,6 +50,8 @@ class CBKProbe {
   // One probe on its own: true with the Last-Modified text as sent, or false
   // with an error text. Connections kept from earlier probes serve it.
   bool ProbeUrl(const std::string& url, std::string& text);
+  // The same with the options given (ProbeUrl takes the defaults).
+  BKProbeResult ProbeWith(const std::string& url, const BKSurveyOptions& options);
   // Closes the session, ends and closes the log.
   void CloseSurveySession();
 

@@ -12,6 +12,7 @@
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
 #include "survey/url_display.h"
+#include "survey/validator.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ struct BKProbeOutcome {
   BKDateTime m_stTime;
   bool m_bSetStatus = false;
   std::string m_strStatus;
+  bool m_bValidator = false;  // compare it with the stored one; m_stTime if it differs
+  BKValidator m_validator;
 };
 
 // Feeds the engine folder by folder and writes each item back as its probe
@@ -98,6 +101,7 @@ class BKSurveyLoop : public BKSurveyFeed {
     // Shown in the progress line: never with a password.
     m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
     ++m_result.m_nSurveyed;
+    if (BKRefusedAsHttps(listed.m_strURL, result)) ++m_result.m_nHttpsSkipped;
     BKProbeOutcome outcome = Outcome(result);
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
@@ -117,6 +121,13 @@ class BKSurveyLoop : public BKSurveyFeed {
       outcome.m_strStatus = text;
       return outcome;
     }
+    if (result.m_bValidator) {
+      outcome.m_bSetStatus = true;
+      outcome.m_bValidator = true;
+      outcome.m_validator = result.m_validator;
+      outcome.m_stTime = BKNow();
+      return outcome;
+    }
     BKDateTime updated;
     // A text that is no date leaves time and status as they were.
     if (!ParseServerTime(text, updated)) return outcome;
@@ -134,19 +145,23 @@ class BKSurveyLoop : public BKSurveyFeed {
   bool Write(const std::string& itemRel, const std::string& probedUrl,
              const BKProbeOutcome& outcome) {
     bool applied = false;
+    bool changed = false;  // a validator differs from the stored one
     m_bUpdated = false;
     auto change = [&](BKItem& item) {
       // Switched off or pointed elsewhere during the run: not ours to change.
       if (!item.m_bSearchTaisyo || item.m_strURL != probedUrl) return false;
       if (outcome.m_bSetTime) item.m_stLastUpdate = outcome.m_stTime;
       if (outcome.m_bSetStatus) item.m_strSearchedStatus = outcome.m_strStatus;
+      if (outcome.m_bValidator) {
+        changed = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
+      }
       applied = true;
       return true;
     };
     switch (m_doc.UpdateItem(itemRel, change, &m_batch)) {
       case BKItemUpdate::written:
       case BKItemUpdate::unchanged:
-        if (applied && outcome.m_bNew) {
+        if (applied && (outcome.m_bNew || changed)) {
           ++m_result.m_nUpdated;
           m_bUpdated = true;
         }
