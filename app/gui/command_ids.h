@@ -35,6 +35,8 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32789, 32789 - BK_OWN_COMMAND_OFFSET},  // ﾛｸﾞﾌｧｲﾙを表示
     {32792, 32792 - BK_OWN_COMMAND_OFFSET},  // 選択されたﾌｫﾙﾀﾞから下を調査 (menu bar)
     {32793, 32793 - BK_OWN_COMMAND_OFFSET},  // 選択されたﾌｫﾙﾀﾞから下を調査 (tree pop-up)
+    {32794, 32794 - BK_OWN_COMMAND_OFFSET},  // Firefoxのﾌﾞｯｸﾏｰｸを読み込む
+    {32795, 32795 - BK_OWN_COMMAND_OFFSET},  // Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む
     {57664, wxID_ABOUT},                     // About box
     {57665, wxID_EXIT},                      // ｱﾌﾟﾘｹｰｼｮﾝの終了
     {59393, 6800},                           // ｽﾃｰﾀｽ ﾊﾞｰ
@@ -71,6 +73,8 @@ enum : int {
   ID_SHOW_LOG = BKWxId(32789),
   ID_SURVEY_FROM_SELECTED = BKWxId(32792),
   ID_POPUP_SURVEY_FROM_SELECTED = BKWxId(32793),
+  ID_IMPORT_FIREFOX = BKWxId(32794),
+  ID_IMPORT_CHROMIUM = BKWxId(32795),
   ID_APP_ABOUT = BKWxId(57664),
   ID_APP_EXIT = BKWxId(57665),
   ID_VIEW_STATUS_BAR = BKWxId(59393),

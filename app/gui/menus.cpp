@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "app/gui/command_ids.h"
+#include "import/gui/browser_command.h"
 
 namespace {
 
@@ -48,8 +49,11 @@ wxMenuBar* BKCreateMainMenu() {
   wxMenu* tools = MakeMenu({
       {ID_IMPORT_FAVORITES, L"ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸを読み込む(&I)"},
       {ID_IMPORT_NETSCAPE, L"ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"},
+      {ID_IMPORT_FIREFOX, L"Firefoxのﾌﾞｯｸﾏｰｸを読み込む(&B)"},
+      {ID_IMPORT_CHROMIUM, L"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む(&C)"},
       {ID_SHOW_LOG, L"ﾛｸﾞﾌｧｲﾙを表示(&L)"},
   });
+  BKBindBrowserImports(tools);
 
   auto* view = new wxMenu;
   view->AppendCheckItem(ID_VIEW_STATUS_BAR, L"ｽﾃｰﾀｽ ﾊﾞｰ(&S)",

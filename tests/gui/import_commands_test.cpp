@@ -1,7 +1,8 @@
-// The two imports from the Tools menu, run in the main window with the
+// The imports from the Tools menu, run in the main window with the
 // new-folder dialog answered and the native choosers replaced.
 
 #include "gui/main_window_fixture.h"
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include "import/gui/favorites_folder_dlg.h"
@@ -251,6 +252,46 @@ TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) 
   EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
   // What could be made is there, and the tree shows it.
   EXPECT_TRUE(IsDir(deep + "/" + dest + "/T"));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
+// The browser imports are handled by the Tools menu: delivered there as a click does.
+class BrowserImportTest : public ImportCommandsTest {
+ protected:
+  void MenuCommand(int id) {
+    wxMenuBar* bar = m_pFrame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenu* menu = nullptr;
+    ASSERT_NE(bar->FindItem(id, &menu), nullptr);
+    menu->SendEvent(id);
+    BKGuiTest::Pump();
+  }
+};
+
+TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
+  BKScopedEnv home("HOME", m_home.Dir() + "/u");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/.config");
+  MakeFolders({"A"});
+  Open();
+  // No browser profile: said, and no folder asked for.
+  MenuCommand(ID_IMPORT_CHROMIUM);
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸが見つかりません"}));
+  EXPECT_TRUE(m_proposals.empty());
+
+  m_messages.Clear();
+  m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
+                   R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar",)"
+                   R"( "children": [{"type": "url", "name": "News/Tech",)"
+                   R"( "url": "http://127.0.0.1:1/n"}]}}})");
+  Select(Node("A"));
+  MenuCommand(ID_IMPORT_CHROMIUM);
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"Chromiumのブックマーク"}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの移行に成功しました"}));
+  BKItem item;
+  ASSERT_TRUE(
+      m_doc.ReadItem("BookMark\\A\\Chromiumのブックマーク\\Bookmarks bar\\News／Tech", item));
+  EXPECT_EQ(item.m_strURL, "http://127.0.0.1:1/n");
   EXPECT_EQ(TreePaths(), DiskPaths());
 }
 
