@@ -276,7 +276,8 @@ void BKSurveyEngine::Impl::Run(BKSurveyFeed& feed) {
             if (!goOn) m_bInStop = true;
           }
           stopped = stopped || !goOn;
-          Wake();
+          // Only one item after another waits for the hand-over.
+          if (m_bLockstep || !goOn) Wake();
           break;
         }
         case BKEvent::Kind::needItems: {
