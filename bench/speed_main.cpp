@@ -127,7 +127,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   BKSpeedBench bench(settings);
-  auto wanted = [&](const char* row) { return only.empty() || only.count(row) > 0; };
+  // The table comes at the end; meanwhile standard error says what is running.
+  auto wanted = [&](const char* row) {
+    if (!only.empty() && only.count(row) == 0) return false;
+    std::fprintf(stderr, "veldrin_speed: %s...\n", row);
+    return true;
+  };
   if (wanted("survey")) bench.SurveyRows();
   if (wanted("latency")) bench.LatencyRows();
   if (wanted("import")) bench.ImportRow();

@@ -2,7 +2,7 @@
 // thing a user waits for: a large folder chosen in the tree, until the list
 // shows all its rows and the window has nothing left to do. veldrin_speed runs
 // it under a virtual display.
-// Usage: veldrin_window_timing HOME FOLDER ROWS   (FOLDER: a folder of the top level)
+// Usage: veldrin_window_timing HOME FOLDER ROWS   (FOLDER: a folder right below BookMark)
 // Prints the seconds; exits 1 when the list did not fill within a minute.
 
 #include <chrono>
@@ -63,10 +63,11 @@ class CTimingApp : public CBKApp {
 
   void Select() {
     CFriendTreeView* tree = m_pFrame->GetTreeView();
+    const wxTreeItemId bookMark = tree->GetBookMarkItem();
     wxTreeItemIdValue cookie;
     wxTreeItemId node;
-    for (wxTreeItemId c = tree->GetFirstChild(tree->GetRootItem(), cookie); c.IsOk();
-         c = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+    for (wxTreeItemId c = tree->GetFirstChild(bookMark, cookie); c.IsOk();
+         c = tree->GetNextChild(bookMark, cookie)) {
       if (tree->GetItemText(c).utf8_string() == m_strFolder) node = c;
     }
     if (!node.IsOk()) return Fail("no folder " + m_strFolder + " in the tree");
