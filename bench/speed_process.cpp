@@ -30,8 +30,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 bool IsProxyVariable(const char* entry) {
-  static const char* const kNames[] = {"http_proxy=", "HTTP_PROXY=", "https_proxy=",
-                                       "HTTPS_PROXY=", "all_proxy=", "ALL_PROXY="};
+  static const char* const kNames[] = {
+      "http_proxy=", "HTTP_PROXY=", "https_proxy=", "HTTPS_PROXY=", "all_proxy=", "ALL_PROXY="};
   for (const char* name : kNames)
     if (std::strncmp(entry, name, std::strlen(name)) == 0) return true;
   return false;

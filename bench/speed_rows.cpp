@@ -34,6 +34,10 @@ std::string Megabytes(double bytes) {
   return text;
 }
 
+std::string Connections(int n) {
+  return std::to_string(n) + (n == 1 ? " connection" : " connections");
+}
+
 size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 bool WriteList(const std::string& path, const std::vector<std::string>& lines) {
@@ -98,8 +102,8 @@ bool BKSpeedBench::Alternate(const std::function<bool(double&)>& baseline,
 }
 
 void BKSpeedBench::NotePeak(const std::string& work, int peak) {
-  m_vecNotes.push_back(work + ": at most " + std::to_string(peak) + " connection" +
-                       (peak == 1 ? "" : "s") + " to one host at once (ConnectionsPerHost " +
+  m_vecNotes.push_back(work + ": at most " + Connections(peak) +
+                       " to one host at once (ConnectionsPerHost " +
                        std::to_string(kDefaultConnectionsPerHost) + ")" +
                        (peak > kDefaultConnectionsPerHost ? ": PASSED, too many" : ""));
 }
@@ -157,16 +161,20 @@ void BKSpeedBench::SurveyRows() {
   BKSpeedMakeHome(home);
   BKSpeedMakeHome(serialHome, "[Survey]\nConnections=1\n");
   double base = 0, ours = 0, serialBase = 0, serial = 0;
-  if (Alternate(loop, [&](double& s) { return survey(home, s); }, base, ours)) {
+  auto concurrent = [&](double& s) { return survey(home, s); };
+  auto serially = [&](double& s) { return survey(serialHome, s); };
+  if (Alternate(loop, concurrent, base, ours)) {
     m_vecRows.push_back(BKTimeRow(work, baselineText, base, ours, 1.0, false));
     NotePeak(work, peak);
   } else {
     m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 1×", "failed, see below"));
   }
-  if (Alternate(loop, [&](double& s) { return survey(serialHome, s); }, serialBase, serial)) {
+  if (Alternate(loop, serially, serialBase, serial))
     m_vecRows.push_back(
         BKTimeRow(work + ", Connections=1", "the same loop", serialBase, serial, 0, false));
-  }
+  else
+    m_vecRows.push_back(
+        BKSkippedRow(work + ", Connections=1", "the same loop", "–", "failed, see below"));
 }
 
 void BKSpeedBench::LatencyRows() {
@@ -224,8 +232,9 @@ void BKSpeedBench::LatencyRows() {
     auto parallel = [&](double& seconds) {
       BKRun run;
       BKRunSpec spec;
-      spec.m_vecArgs = {"curl",         "--parallel", "--parallel-max", "8", "-I", "-s", "-S",
-                        "--noproxy",    "*",          "-K",             config};
+      spec.m_vecArgs = {"curl", "--parallel", "--parallel-max", "8", "-I",
+                        "-s",   "-S",         "--noproxy",      "*", "-K",
+                        config};
       spec.m_strScratch = m_settings.m_strScratch;
       if (!Run("curl --parallel", spec, run)) return false;
       seconds = run.m_dSeconds;
@@ -241,8 +250,8 @@ void BKSpeedBench::LatencyRows() {
     double curlBase = 0, ours2 = 0;
     if (Alternate(parallelPeak, survey, curlBase, ours2)) {
       m_vecRows.push_back(BKTimeRow("same", curlText, curlBase, ours2, 1.25, false));
-      m_vecNotes.push_back("curl --parallel (no limit per host) had up to " +
-                           std::to_string(curlPeak) + " connections to one host at once");
+      m_vecNotes.push_back("curl --parallel (no limit per host): at most " + Connections(curlPeak) +
+                           " to one host at once");
     } else
       m_vecRows.push_back(BKSkippedRow("same", curlText, "≤ 1.25×", "failed, see below"));
   }
@@ -289,7 +298,8 @@ void BKSpeedBench::ImportRow() {
 }
 
 void BKSpeedBench::MemoryRow() {
-  const int mb = m_settings.m_bQuick ? std::min(m_settings.m_nImportMb, 10) : m_settings.m_nImportMb;
+  const int mb =
+      m_settings.m_bQuick ? std::min(m_settings.m_nImportMb, 10) : m_settings.m_nImportMb;
   const int links = 100;
   const int folders = std::max(1, int(mb * 1e6 / (links * (kIconBytes + 200.0))));
   const std::string work = "import memory, " + std::to_string(mb) + " MB export";
@@ -422,7 +432,8 @@ void BKSpeedBench::ItemsRow() {
 
 void BKSpeedBench::WindowRow() {
   const int count = Scaled(10000, 1000);
-  const std::string work = "window: select a " + Count(count) + "-item folder until the list is filled";
+  const std::string work =
+      "window: select a " + Count(count) + "-item folder until the list is filled";
   const std::string target = "≤ 0.3 s";
   if (m_settings.m_strWindowTiming.empty()) {
     m_vecRows.push_back(BKSkippedRow(work, "–", target, "built without the window"));
@@ -444,8 +455,14 @@ void BKSpeedBench::WindowRow() {
   std::vector<double> times;
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
     BKRunSpec spec;
-    spec.m_vecArgs = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                      m_settings.m_strWindowTiming, home, "Items", std::to_string(count)};
+    spec.m_vecArgs = {"xvfb-run",
+                      "-a",
+                      "-s",
+                      "-screen 0 1280x1024x24",
+                      m_settings.m_strWindowTiming,
+                      home,
+                      "Items",
+                      std::to_string(count)};
     spec.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + runtime};
     spec.m_strScratch = m_settings.m_strScratch;
     spec.m_bKeepOutput = true;

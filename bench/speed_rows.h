@@ -41,8 +41,7 @@ class BKSpeedBench {
   // Runs baseline and ours alternately, m_nRuns times each, and takes the
   // medians; false (with a note) when a run failed.
   bool Alternate(const std::function<bool(double&)>& baseline,
-                 const std::function<bool(double&)>& ours, double& baseMedian,
-                 double& ourMedian);
+                 const std::function<bool(double&)>& ours, double& baseMedian, double& ourMedian);
   // Runs a program once; false (with a note naming `what`) unless it ended with 0.
   bool Run(const std::string& what, const BKRunSpec& spec, BKRun& run);
   BKRunSpec Veldrin(const std::string& home, std::vector<std::string> args) const;

@@ -62,10 +62,9 @@ bool BKSpeedWriteFolderTree(const std::string& root, int count, int top, int ite
   auto fill = [items](const std::string& folder, int n) {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
     for (int i = 0; i < items; ++i) {
-      const std::string url = "http://www.example.com/" + std::to_string(n) + "/" +
-                              std::to_string(i) + ".html";
-      if (!BKSpeedWriteFile(folder + "/" + Numbered("page", i, 3) + ".url",
-                            BKSpeedItemBytes(url)))
+      const std::string url =
+          "http://www.example.com/" + std::to_string(n) + "/" + std::to_string(i) + ".html";
+      if (!BKSpeedWriteFile(folder + "/" + Numbered("page", i, 3) + ".url", BKSpeedItemBytes(url)))
         return false;
     }
     return true;

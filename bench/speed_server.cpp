@@ -67,8 +67,8 @@ std::string ResponseTo(const std::string& head, bool& close) {
           lower.find(" http/1.0\r\n") != std::string::npos;
   std::string response = "HTTP/1.1 200 OK\r\nServer: veldrin-speed\r\nLast-Modified: ";
   response += kLastModified;
-  response += "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(strlen(kBody)) +
-              "\r\n";
+  response +=
+      "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(strlen(kBody)) + "\r\n";
   if (close) response += "Connection: close\r\n";
   response += "\r\n";
   if (!head_only) response += kBody;
@@ -248,8 +248,8 @@ void BKSpeedServer::Read(int fd) {
     if (latency > 0 || c.m_nWaiting > 0) {
       // Later requests of the connection queue behind the first; responses keep their order.
       ++c.m_nWaiting;
-      m_due.push({NowNs() + int64_t(latency) * 1000000, fd, c.m_nSerial, std::move(response),
-                  close});
+      m_due.push(
+          {NowNs() + int64_t(latency) * 1000000, fd, c.m_nSerial, std::move(response), close});
       ArmTimer();
     } else {
       Respond(fd, c, std::move(response), close);

@@ -68,7 +68,7 @@ class BKSpeedServer {
   std::vector<int> m_vecListen;  // one listening socket per address
   int m_fdEpoll = -1, m_fdTimer = -1, m_fdStop = -1;
   uint64_t m_nNextSerial = 1;
-  std::map<int, Connection> m_mapConnections;  // thread only
+  std::map<int, Connection> m_mapConnections;                           // thread only
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;  // thread only
   std::thread m_thread;
 

@@ -50,7 +50,10 @@ class CTimingApp : public CBKApp {
         if (m_pFrame->IsShownOnScreen()) m_step = Step::select;
         event.RequestMore();
         break;
-      case Step::select: Select(); event.RequestMore(); break;
+      case Step::select:
+        Select();
+        event.RequestMore();
+        break;
       case Step::waitFilled:
         if (m_pFrame->GetListView()->GetItemCount() == m_nRows)
           Finish();
