@@ -31,6 +31,9 @@ class CProgressWnd : public wxDialog {
     new wxStaticText(this, CProgressDlg::IDC_PERCENT, L" 0 %", at(85, 23), size(18, 8),
                      wxST_NO_AUTORESIZE);
     auto* pBar = new wxGauge(this, CProgressDlg::IDC_PROGRESS, 100, at(15, 34), size(154, 13));
+    // Probes run side by side: which one ended last, below the bar.
+    new wxStaticText(this, CProgressDlg::IDC_DONE, wxEmptyString, at(13, 48), size(158, 8),
+                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     pBar->SetValue(0);
     auto* pCancel =
         new wxButton(this, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ"), at(67, 58), size(50, 14));
@@ -115,6 +118,12 @@ void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
   if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
     wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
     if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
+  }
+  auto* pDone = wxDynamicCast(m_pWnd->FindWindow(IDC_DONE), wxStaticText);
+  if (pDone && progress.m_nDone > 0) {
+    wxString text = wxString::Format(L"%d/%d  ", progress.m_nDone, progress.m_nTotal) +
+                    wxString::FromUTF8(progress.m_strStatusPrefix);
+    if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
   }
 }
 

@@ -16,7 +16,8 @@ class CProgressWnd;
 
 class CProgressDlg : public BKProgressObserver {
  public:
-  enum { IDC_PROGRESS = 1003, IDC_PERCENT = 1004, IDC_STATUS = 1005 };
+  // IDC_DONE: items done of all, and the URL that ended last.
+  enum { IDC_PROGRESS = 1003, IDC_PERCENT = 1004, IDC_STATUS = 1005, IDC_DONE = 1006 };
 
   // Watches progress from construction on (the model outlives the dialog).
   // pOwner: the window to disable; none means the application's top window.
