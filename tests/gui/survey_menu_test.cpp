@@ -85,6 +85,8 @@ TEST_F(SurveyMenuTest, CancelStopsAfterTheItemInHand) {
     }
     return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
   });
+  // One probe at a time, so that the item in hand is the only one asked.
+  ASSERT_TRUE(BKWriteProfileString("Survey", "Connections", "1"));
   Open();
   SelectFolder("A");
   Command(ID_POPUP_SURVEY_FROM_SELECTED);
