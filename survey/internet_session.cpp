@@ -121,10 +121,6 @@ bool CBKInternetSession::Open() {
   return true;
 }
 
-void CBKInternetSession::SetHostConnectionLimit(long limit) {
-  if (m_pMulti) curl_multi_setopt(m_pMulti, CURLMOPT_MAX_HOST_CONNECTIONS, limit);
-}
-
 BKTransfer* CBKInternetSession::Acquire(long item) {
   if (!m_pMulti) return nullptr;
   if (m_vecFree.empty()) {

@@ -95,9 +95,6 @@ class CBKInternetSession {
   // Creates the multi handle. False when libcurl cannot be set up.
   bool Open();
   CURLM* Multi() const { return m_pMulti; }
-  // At most this many connections to one host name and port: a limit of
-  // libcurl's own behind the engine's, which never lets it be reached.
-  void SetHostConnectionLimit(long limit);
 
   // An easy handle with the fixed options for item's transfers, or null.
   BKTransfer* Acquire(long item);

@@ -231,7 +231,6 @@ void BKSurveyEngine::Impl::Run(BKSurveyFeed& feed) {
     event.m_strText = std::move(data);
     m_vecBatch.push_back(std::move(event));
   });
-  m_session.SetHostConnectionLimit(m_nPerHost);
   std::thread worker(&Impl::Work, this);
 
   std::unordered_map<long, ItemView> views;

@@ -2,7 +2,10 @@
 // Runs the probes of a survey side by side on libcurl's multi interface: at
 // most Connections items at once and at most ConnectionsPerHost requests to
 // one host name (as the URL writes it) at once. Connections to a host are
-// kept and reused.
+// kept and reused. The engine holds a request back itself until its host has
+// room, rather than leave it to libcurl's queue: time spent there would count
+// against the request's time-out (and behind a proxy libcurl would count the
+// proxy as the host).
 //
 // The network work runs on a worker thread of the engine; everything the
 // front end sees happens on the thread that calls Run: the feed's calls, the
