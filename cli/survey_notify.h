@@ -1,8 +1,8 @@
 #pragma once
-// The desktop notification that ends `veldrin survey --notify`, and the small
-// D-Bus service that opens the window when the notification is clicked (the
-// desktop starts it through the D-Bus service file the install adds; the
-// survey itself has ended by then).
+// The desktop notification that ends `veldrin survey --notify`, and the
+// application's small D-Bus service (started by the bus through the service
+// file the install adds) that shows it and opens the window on its click, so
+// that the survey itself can end at once.
 
 #include <string>
 #include <vector>
@@ -21,12 +21,14 @@ struct BKNotificationText {
 // The texts for the titles of the pages updated since the last survey.
 BKNotificationText BKSurveyNotificationText(const std::vector<std::string>& titles);
 
-// Shows the notification for these updated pages on the user's session bus.
-// Nothing at all when no page changed or there is no session bus: a survey
-// from cron or over SSH prints and returns as without --notify. home is the
-// directory the survey was given (empty: none), which the click opens.
+// Shows the notification for these updated pages on the user's session bus,
+// through the service when it is installed, else directly. Nothing at all
+// when no page changed or there is no session bus: a survey from cron or over
+// SSH prints and returns as without --notify. home is the directory the survey
+// was given (empty: none), which the click opens.
 void BKNotifySurveyEnd(const std::vector<std::string>& titles, const std::string& home);
 
-// `veldrin --gapplication-service`: runs the application's D-Bus service until
-// it has opened the window for a click (or for an activation), then ends.
+// `veldrin --gapplication-service`: the application's D-Bus service. It shows
+// a survey's notification and opens the window for a click (or an activation),
+// and ends when nothing is left to answer.
 int BKRunNotificationService();

@@ -1,12 +1,16 @@
-// survey --notify: the notification's texts, the notification a desktop's
-// notification server receives on a private session bus, and a survey without
-// any session bus that runs exactly as without the option.
+// survey --notify: the notification's texts; on a private session bus the
+// notification a desktop's notification server receives, from the survey
+// itself or from the application's service, which opens the window when the
+// notification is clicked; and a survey without any session bus that runs
+// exactly as without the option.
 
 #include "cli/survey_notify.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +47,8 @@ TEST(SurveyNotifyText, NamesTheCountAndTheFirstTitles) {
 class BKFakeNotificationServer {
  public:
   struct Notice {
+    std::string sender;  // the unique name of the program that sent it
+    guint32 id = 0;
     std::string summary, body, desktopEntry;
     std::vector<std::string> actions;
   };
@@ -61,8 +67,8 @@ class BKFakeNotificationServer {
       g_error_free(error);
       return;
     }
-    // Every other client leaving: the survey has ended, and whatever it sent
-    // before came in ahead of this signal.
+    // Names that leave the bus: a client that ended (whatever it sent came in
+    // ahead of this signal), a service that gave up its name.
     m_nSubscription = g_dbus_connection_signal_subscribe(
         m_pBus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
         "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnNameOwnerChanged, this,
@@ -97,8 +103,8 @@ class BKFakeNotificationServer {
     g_object_unref(m_pBus);
   }
 
-  // Runs until a notification came or the client left; false on the backstop.
-  bool WaitForNoticeOrClientGone() {
+  // Runs the bus until done() holds; false when the backstop came first.
+  bool WaitUntil(const std::function<bool()>& done) {
     bool late = false;
     GSource* backstop = g_timeout_source_new_seconds(60);
     g_source_set_callback(
@@ -109,12 +115,22 @@ class BKFakeNotificationServer {
         },
         &late, nullptr);
     g_source_attach(backstop, m_pContext);
-    while (m_notices.empty() && !m_bClientGone && !late) g_main_context_iteration(m_pContext, TRUE);
+    while (!done() && !late) g_main_context_iteration(m_pContext, TRUE);
     g_source_destroy(backstop);
     g_source_unref(backstop);
     return !late;
   }
   const std::vector<Notice>& Notices() const { return m_notices; }
+  // A client other than this server left the bus.
+  bool ClientGone() const { return m_bClientGone; }
+  bool NameReleased(const std::string& name) const { return m_released.count(name) > 0; }
+
+  // The user clicks the notification: the server tells its sender.
+  void Click(const Notice& notice) {
+    g_dbus_connection_emit_signal(m_pBus, notice.sender.c_str(), "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", "ActionInvoked",
+                                  g_variant_new("(us)", notice.id, "default"), nullptr);
+  }
 
  private:
   static constexpr const char* kInterface =
@@ -125,13 +141,16 @@ class BKFakeNotificationServer {
       "<arg type='i' direction='in'/><arg type='u' direction='out'/></method>"
       "</interface></node>";
 
-  static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+  static void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
+                           const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation,
+                           gpointer self) {
     const gchar *summary = nullptr, *body = nullptr;
     GVariant *actions = nullptr, *hints = nullptr;
     g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", nullptr, nullptr, nullptr, &summary, &body,
                   &actions, &hints, nullptr);
-    Notice notice{summary, body, "", {}};
+    auto* server = static_cast<BKFakeNotificationServer*>(self);
+    Notice notice{sender, static_cast<guint32>(server->m_notices.size() + 1), summary, body, "",
+                  {}};
     gsize count = 0;
     const gchar** words = g_variant_get_strv(actions, &count);
     for (gsize i = 0; i < count; ++i) notice.actions.emplace_back(words[i]);
@@ -140,18 +159,20 @@ class BKFakeNotificationServer {
     if (g_variant_lookup(hints, "desktop-entry", "&s", &entry)) notice.desktopEntry = entry;
     g_variant_unref(actions);
     g_variant_unref(hints);
-    auto* server = static_cast<BKFakeNotificationServer*>(self);
     server->m_notices.push_back(notice);
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(u)", static_cast<guint32>(server->m_notices.size())));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notice.id));
   }
 
   static void OnNameOwnerChanged(GDBusConnection* bus, const gchar*, const gchar*, const gchar*,
                                  const gchar*, GVariant* parameters, gpointer self) {
     const gchar *name = nullptr, *newOwner = nullptr;
     g_variant_get(parameters, "(&s&s&s)", &name, nullptr, &newOwner);
-    if (name[0] == ':' && !*newOwner && g_strcmp0(name, g_dbus_connection_get_unique_name(bus)))
-      static_cast<BKFakeNotificationServer*>(self)->m_bClientGone = true;
+    auto* server = static_cast<BKFakeNotificationServer*>(self);
+    if (*newOwner) return;
+    if (name[0] != ':')
+      server->m_released.insert(name);
+    else if (g_strcmp0(name, g_dbus_connection_get_unique_name(bus)))
+      server->m_bClientGone = true;
   }
 
   GMainContext* m_pContext;
@@ -159,6 +180,37 @@ class BKFakeNotificationServer {
   guint m_nSubscription = 0, m_nObject = 0;
   std::vector<Notice> m_notices;
   bool m_bClientGone = false;
+  std::set<std::string> m_released;
+};
+
+// A session bus of the test's own, with the desktop's notification server on
+// it; the application's service is there when its folder is given.
+class BKPrivateDesktop {
+ public:
+  explicit BKPrivateDesktop(const std::string& serviceDir = "") {
+    m_pBus = g_test_dbus_new(G_TEST_DBUS_NONE);
+    if (!serviceDir.empty()) g_test_dbus_add_service_dir(m_pBus, serviceDir.c_str());
+    g_test_dbus_up(m_pBus);
+    m_pContext = g_main_context_new();
+    g_main_context_push_thread_default(m_pContext);
+    m_pServer = std::make_unique<BKFakeNotificationServer>(m_pContext);
+  }
+  ~BKPrivateDesktop() {
+    m_pServer.reset();
+    g_main_context_pop_thread_default(m_pContext);
+    g_main_context_unref(m_pContext);
+    g_test_dbus_down(m_pBus);
+    g_object_unref(m_pBus);
+  }
+  BKFakeNotificationServer& Server() { return *m_pServer; }
+
+ private:
+  // No display for a window the service may start, and the address of this bus only.
+  BKScopedEnv m_display{"DISPLAY", nullptr}, m_wayland{"WAYLAND_DISPLAY", nullptr};
+  BKScopedEnv m_address{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+  GTestDBus* m_pBus = nullptr;
+  GMainContext* m_pContext = nullptr;
+  std::unique_ptr<BKFakeNotificationServer> m_pServer;
 };
 
 class SurveyNotifyTest : public ::testing::Test {
@@ -189,43 +241,56 @@ class SurveyNotifyTest : public ::testing::Test {
   Server m_server;
 };
 
+// A copy that was not installed has no service: the survey sends the notification itself.
 TEST_F(SurveyNotifyTest, TheDesktopIsToldWhatChanged) {
-  BKScopedEnv address("DBUS_SESSION_BUS_ADDRESS", nullptr);
-  GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-  g_test_dbus_up(bus);
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  {
-    BKFakeNotificationServer desktop(context);
-    BKTempHome home;
-    AddChangedItems(home);
-    BKVeldrinProcess survey(home, {"--home", home.Dir(), "survey", "--notify"});
-    ASSERT_TRUE(desktop.WaitForNoticeOrClientGone());
-    BKRunResult run = survey.Wait();
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("4 updated"), std::string::npos) << run.out;
+  BKPrivateDesktop desktop;
+  BKTempHome home;
+  AddChangedItems(home);
+  BKVeldrinProcess survey(home, {"--home", home.Dir(), "survey", "--notify"});
+  ASSERT_TRUE(desktop.Server().WaitUntil(
+      [&] { return !desktop.Server().Notices().empty() || desktop.Server().ClientGone(); }));
+  BKRunResult run = survey.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("4 updated"), std::string::npos) << run.out;
 
-    ASSERT_EQ(desktop.Notices().size(), 1u);
-    const auto& notice = desktop.Notices().front();
-    EXPECT_EQ(notice.summary, "4件のページが更新されました");
-    // Three of the titles (in the order their answers came), the fourth counted.
-    gchar** lines = g_strsplit(notice.body.c_str(), "\n", -1);
-    ASSERT_EQ(g_strv_length(lines), 4u) << notice.body;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_titles.count(lines[i])) << lines[i];
-    EXPECT_NE(std::string(lines[0]), lines[1]);
-    EXPECT_NE(std::string(lines[1]), lines[2]);
-    EXPECT_NE(std::string(lines[0]), lines[2]);
-    EXPECT_STREQ(lines[3], "ほか1件");
-    g_strfreev(lines);
-    // Clicking it runs the application's default action, which opens the window.
-    EXPECT_EQ(notice.desktopEntry, BK_APP_ID);
-    ASSERT_GE(notice.actions.size(), 2u);
-    EXPECT_EQ(notice.actions[0], "default");
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  g_test_dbus_down(bus);
-  g_object_unref(bus);
+  ASSERT_EQ(desktop.Server().Notices().size(), 1u);
+  const auto& notice = desktop.Server().Notices().front();
+  EXPECT_EQ(notice.summary, "4件のページが更新されました");
+  // Three of the titles (in the order their answers came), the fourth counted.
+  gchar** lines = g_strsplit(notice.body.c_str(), "\n", -1);
+  ASSERT_EQ(g_strv_length(lines), 4u) << notice.body;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_titles.count(lines[i])) << lines[i];
+  EXPECT_NE(std::string(lines[0]), lines[1]);
+  EXPECT_NE(std::string(lines[1]), lines[2]);
+  EXPECT_NE(std::string(lines[0]), lines[2]);
+  EXPECT_STREQ(lines[3], "ほか1件");
+  g_strfreev(lines);
+  // Clicking it runs the application's default action, which opens the window.
+  EXPECT_EQ(notice.desktopEntry, BK_APP_ID);
+  ASSERT_GE(notice.actions.size(), 2u);
+  EXPECT_EQ(notice.actions[0], "default");
+}
+
+// Installed, the bus starts the application's service, which shows the
+// notification and stays for its click after the survey has ended: the click
+// runs its open-window action, and with nothing left to answer it goes.
+TEST_F(SurveyNotifyTest, TheServiceShowsItAndAnswersTheClick) {
+  BKTempHome home;
+  AddChangedItems(home);
+  home.WriteFile("services/" + std::string(BK_APP_ID) + ".service",
+                 "[D-BUS Service]\nName=" + std::string(BK_APP_ID) +
+                     "\nExec=" VELDRIN_EXE " --gapplication-service\n");
+  BKPrivateDesktop desktop(home.Dir() + "/services");
+  BKRunResult run = Survey(home, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(desktop.Server().WaitUntil([&] { return !desktop.Server().Notices().empty(); }));
+  const auto notice = desktop.Server().Notices().front();
+  EXPECT_EQ(notice.summary, "4件のページが更新されました");
+  EXPECT_EQ(notice.desktopEntry, BK_APP_ID);
+  EXPECT_FALSE(desktop.Server().NameReleased(BK_APP_ID));
+
+  desktop.Server().Click(notice);
+  EXPECT_TRUE(desktop.Server().WaitUntil([&] { return desktop.Server().NameReleased(BK_APP_ID); }));
 }
 
 // From cron or over SSH: no notification, no message, the same output and status.
