@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -280,9 +281,19 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
     CProgressDlg dlg(progress, wxGetTopLevelParent(this));
     dlg.Show();
     CCredentialsPrompt prompt;
-    result = BKRunSurvey(m_doc, m_survey, folders, progress, &prompt);
+    // As the settings dialog left them, which may be after start-up.
+    BKSurveyContext context = m_survey;
+    context.m_options = BKLoadSurveyOptions();
+    result = BKRunSurvey(m_doc, context, folders, progress, &prompt);
   }
   if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
+  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
+  if (result.m_nHttpsSkipped > 0 && frame && frame->GetStatusBar()) {
+    frame->SetStatusText(
+        wxString::Format(L"https のﾌﾞｯｸﾏｰｸ %d 件は調査していません (ﾂｰﾙ → 設定... で調査できます)",
+                         result.m_nHttpsSkipped),
+        0);
+  }
   if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
     return false;
   return ShowSelectionInList();
@@ -297,6 +308,7 @@ void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) {
     case ID_POPUP_FOLDER_NEW:
     case ID_FOLDER_DELETE:
     case ID_POPUP_FOLDER_DELETE:
+    case ID_PROPERTY:
     case ID_POPUP_FOLDER_PROPERTY:
     case ID_SURVEY_FROM_SELECTED:
     case ID_POPUP_SURVEY_FROM_SELECTED: event.Enable(!IsUpdatedPages(GetSelection())); return;

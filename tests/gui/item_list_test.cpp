@@ -138,7 +138,7 @@ TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
     return static_cast<int>(wxID_CANCEL);
   };
   Select(node);
-  for (int id : {ID_FOLDER_NEW, ID_FOLDER_DELETE, ID_SURVEY_FROM_SELECTED}) {
+  for (int id : {ID_FOLDER_NEW, ID_FOLDER_DELETE, ID_PROPERTY, ID_SURVEY_FROM_SELECTED}) {
     EXPECT_FALSE(Enabled(id)) << id;
     Command(id);
   }
