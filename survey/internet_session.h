@@ -119,8 +119,8 @@ class CBKInternetSession {
   struct BKSocket {
     curl_socket_t m_fd = CURL_SOCKET_BAD;
     long m_nOwner = BK_SESSION_ITEM;  // item using it, or BK_SESSION_ITEM
-    bool m_bKnown = false;     // the addresses below are read
-    std::string m_strLocalIp;  // of the connected socket
+    bool m_bKnown = false;            // the addresses below are read
+    std::string m_strLocalIp;         // of the connected socket
     int m_nLocalPort = 0;
     std::string m_strPeerIp;
     int m_nPeerPort = 0;

@@ -61,7 +61,8 @@ void BKLog::WriteLogLines(const std::vector<BKLogEntry>& entries) {
   for (const BKLogEntry& entry : entries) {
     const char* levelText = LevelText(entry.m_nLevel);
     if (!levelText) continue;
-    text += BKFormatLocalTime(entry.m_tTime, true) + "---" + levelText + entry.m_strMessage + "\r\n";
+    text +=
+        BKFormatLocalTime(entry.m_tTime, true) + "---" + levelText + entry.m_strMessage + "\r\n";
   }
   if (text.empty()) return;
   if (lseek(m_file.Fd(), 0, SEEK_END) < 0 || !BKWriteAll(m_file.Fd(), text)) m_bEnabled = false;

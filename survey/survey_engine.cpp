@@ -46,7 +46,8 @@ struct BKUrlDeleter {
 std::string HostKey(const std::string& url) {
   std::unique_ptr<CURLU, BKUrlDeleter> u(curl_url());
   char* host = nullptr;
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+  if (!u ||
+      curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
       curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
     return "";
   }
@@ -157,8 +158,8 @@ class BKSurveyEngine::Impl {
   // The worker's own.
   std::vector<BKEvent> m_vecBatch;  // events not yet posted
   std::unordered_map<std::string, Host> m_hosts;
-  Host m_free;                                 // items without a host: never wait
-  std::set<std::pair<long, Host*>> m_ready;    // hosts that may start their first item
+  Host m_free;                               // items without a host: never wait
+  std::set<std::pair<long, Host*>> m_ready;  // hosts that may start their first item
   std::unordered_map<long, std::unique_ptr<ItemIo>> m_items;  // probes running
   std::multimap<Clock::time_point, ItemIo*> m_timers;
   long m_nReceived = 0;  // items received, the next one's index
@@ -268,7 +269,8 @@ void BKSurveyEngine::Impl::Run(BKSurveyFeed& feed) {
             m_log.WriteLogLines(it->second.m_vecLog);
             views.erase(it);
           }
-          const bool goOn = feed.ItemDone(event.m_nItem, event.m_bProbed ? &event.m_result : nullptr);
+          const bool goOn =
+              feed.ItemDone(event.m_nItem, event.m_bProbed ? &event.m_result : nullptr);
           {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_nInAcks;
@@ -536,8 +538,8 @@ void BKSurveyEngine::Impl::FireTimers() {
 
 long BKSurveyEngine::Impl::PollTimeout() const {
   if (m_timers.empty()) return kLongestPollMs;
-  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.begin()->first -
-                                                                    Clock::now());
+  auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.begin()->first - Clock::now());
   // Rounded up, so that the timer is due when the poll returns.
   return std::clamp<long>(static_cast<long>(wait.count()) + 1, 0, kLongestPollMs);
 }
