@@ -26,7 +26,8 @@ std::vector<CFriendListView::BKFolderSelection> CFriendListView::GetFolderSelect
   const std::vector<long> rows = GetSelectedRows();
   if (!m_bUpdatedPages || rows.empty()) {
     BKFolderSelection one;
-    one.m_selection.m_bHasFolder = m_bUpdatedPages || GetCurrentFolderPath(one.m_selection.m_strFolder);
+    one.m_selection.m_bHasFolder =
+        m_bUpdatedPages || GetCurrentFolderPath(one.m_selection.m_strFolder);
     for (long row : rows) one.m_selection.m_titles.push_back(GetRow(row).m_item.m_strTitle);
     one.m_rows = rows;
     groups.push_back(std::move(one));

@@ -44,9 +44,8 @@ void CFriendTreeView::OnEndDrag(wxTreeEvent& event) {
 bool CFriendTreeView::DropFolder(const wxTreeItemId& drag, const wxTreeItemId& drop) {
   // Nowhere, onto itself, into its own branch (BookMark's branch is the whole
   // collection), where it already is, or to or from the updated pages: nothing to do.
-  if (!drag.IsOk() || !drop.IsOk() || IsDescendantOf(drop, drag) ||
-      GetItemParent(drag) == drop || IsUpdatedPages(drag) || IsUpdatedPages(drop) ||
-      drag == GetBookMarkItem()) {
+  if (!drag.IsOk() || !drop.IsOk() || IsDescendantOf(drop, drag) || GetItemParent(drag) == drop ||
+      IsUpdatedPages(drag) || IsUpdatedPages(drop) || drag == GetBookMarkItem()) {
     wxBell();
     return false;
   }

@@ -14,7 +14,8 @@ constexpr unsigned long kMaxLabelChars = 260;
 }  // namespace
 
 void CFriendTreeView::OnBeginLabelEdit(wxTreeEvent& event) {
-  if (IsUpdatedPages(event.GetItem()) || !BKMayRenameFolder(GetItemText(event.GetItem()).utf8_string())) {
+  if (IsUpdatedPages(event.GetItem()) ||
+      !BKMayRenameFolder(GetItemText(event.GetItem()).utf8_string())) {
     event.Veto();
     return;
   }

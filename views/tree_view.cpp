@@ -61,9 +61,9 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 }  // namespace
 
 CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey)
-    : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE |
-                     wxTR_HIDE_ROOT),
+    : wxTreeCtrl(
+          parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
+          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxTR_HIDE_ROOT),
       m_doc(doc),
       m_survey(survey) {
   m_doc.AddView(this);

@@ -164,8 +164,8 @@ TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
 TEST_F(ItemListTest, UpdatedPagesFollowASurveyRunWhileTheyAreShown) {
   BKTestHttpServer server;
   server.SetHandler([](const BKTestHttpServer::Request&) {
-    return BKTestHttpServer::Reply{BKTestHttpServer::Response(
-        "200 OK", {"Last-Modified: Wed, 01 Mar 2000 03:04:05 GMT"})};
+    return BKTestHttpServer::Reply{
+        BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 01 Mar 2000 03:04:05 GMT"})};
   });
   MakeFolders({"A", "B"});
   WriteItem("BookMark\\A", "asked", server.Url("/a"), 1, kOld);
