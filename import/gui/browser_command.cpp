@@ -4,6 +4,7 @@
 #include "import/gui/browser_command.h"
 
 #include <wx/menu.h>
+#include <wx/utils.h>
 
 #include "app/gui/command_ids.h"
 #include "app/gui/main_frame.h"
@@ -36,7 +37,12 @@ void BKImportBrowserBookmarks(wxWindow* window, BKBrowser browser) {
   tree->GetSelectedFolderPath(destinationRel);
 
   BKImportCounts counts;
-  const bool read = BKImportBookmarkTree(frame->GetDocument(), destinationRel, root, counts);
+  bool read;
+  {
+    // The import holds the one thread until it is done.
+    wxBusyCursor busy;
+    read = BKImportBookmarkTree(frame->GetDocument(), destinationRel, root, counts);
+  }
   // The same outcome, and the same words, as the bookmark-file import.
   if (read && counts.m_nFailed == 0)
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");

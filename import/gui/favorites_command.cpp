@@ -2,6 +2,8 @@
 // is copied as it is into a new folder of the collection; its ".url" files are
 // items from then on.
 
+#include <wx/utils.h>
+
 #include "app/message.h"
 #include "import/favorites_copy.h"
 #include "import/gui/import_choosers.h"
@@ -23,9 +25,14 @@ void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
   const std::string destinationRel = GetFolderPath(destination);
   // A destination beyond the path limit counts as a failed copy.
   std::string destinationFull;
-  if (!m_doc.FullPath(destinationRel, destinationFull) ||
-      !BKFavoritesCopy::CopyFolder(source, destinationFull))
-    BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
+  bool copied;
+  {
+    // The copy holds the one thread until it is done.
+    wxBusyCursor busy;
+    copied = m_doc.FullPath(destinationRel, destinationFull) &&
+             BKFavoritesCopy::CopyFolder(source, destinationFull);
+  }
+  if (!copied) BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
   // Whatever was copied shows, also after a failure half-way.
   OnUpdate(this, 0, {});
 }

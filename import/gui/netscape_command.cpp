@@ -1,6 +1,8 @@
 // Tools ▸ import of a Netscape-format bookmark file: its folders and links
 // become folders and items in a new folder of the collection.
 
+#include <wx/utils.h>
+
 #include "app/message.h"
 #include "import/gui/import_choosers.h"
 #include "import/netscape_importer.h"
@@ -21,7 +23,12 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
   const std::string file = BKBookmarkFileChooser()(this, proposal);
   if (file.empty()) return;
 
-  const bool read = importer.Import(file);
+  bool read;
+  {
+    // The import holds the one thread until it is done.
+    wxBusyCursor busy;
+    read = importer.Import(file);
+  }
   if (read && importer.Counts().m_nFailed == 0) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
   } else {
