@@ -66,7 +66,8 @@ void CBKApp::RaiseMainWindow() {
   // The last active pop-up: whatever dialog is open, a modal one last so it ends on top.
   wxDialog* modal = nullptr;
   for (wxWindow* w : wxTopLevelWindows) {
-    auto* dlg = wxDynamicCast(w, wxDialog);
+    // Not wxDynamicCast: its static_cast of a non-dialog is undefined behaviour.
+    auto* dlg = dynamic_cast<wxDialog*>(w);
     if (!dlg || !dlg->IsShown()) continue;
     if (dlg->IsModal())
       modal = dlg;
