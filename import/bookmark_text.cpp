@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "import/bookmark_reader.h"
 #include "import/netscape_importer.h"
 #include "store/ascii_case.h"
 #include "store/encoding.h"
@@ -18,13 +19,31 @@ std::string_view Header(std::string_view bytes) {
 
 }  // namespace
 
+BKBookmarkCoding BKBookmarkCodingOf(std::string_view start, size_t* bomBytes) {
+  *bomBytes = 0;
+  if (start.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) {
+    *bomBytes = BK_UTF8_BOM.size();
+    return BKBookmarkCoding::sanitize;
+  }
+  if (BKFindNoCase(Header(start), "charset=utf-8") != std::string_view::npos)
+    return BKBookmarkCoding::sanitize;
+  return BKBookmarkCoding::unknown;
+}
+
+std::string BKDecodeBookmarkBytes(std::string_view bytes, BKBookmarkCoding coding) {
+  switch (coding) {
+    case BKBookmarkCoding::sanitize: return BKSanitizeUTF8(bytes);
+    case BKBookmarkCoding::cp932: return BKDecodeCP932(bytes);
+    case BKBookmarkCoding::asIs:
+    case BKBookmarkCoding::unknown: break;
+  }
+  return std::string(bytes);
+}
+
 std::string BKNetscapeImporter::DecodeBookmarkText(std::string_view bytes) {
-  if (bytes.substr(0, BK_UTF8_BOM.size()) == BK_UTF8_BOM) {
-    return BKSanitizeUTF8(bytes.substr(BK_UTF8_BOM.size()));
-  }
-  if (BKFindNoCase(Header(bytes), "charset=utf-8") != std::string_view::npos) {
-    return BKSanitizeUTF8(bytes);
-  }
-  if (BKIsValidUTF8(bytes)) return std::string(bytes);
-  return BKDecodeCP932(bytes);
+  size_t bom = 0;
+  BKBookmarkCoding coding = BKBookmarkCodingOf(bytes, &bom);
+  if (coding == BKBookmarkCoding::unknown)
+    coding = BKIsValidUTF8(bytes) ? BKBookmarkCoding::asIs : BKBookmarkCoding::cp932;
+  return BKDecodeBookmarkBytes(bytes.substr(bom), coding);
 }

@@ -20,7 +20,9 @@ std::string Folded(const std::string& name) {
 }  // namespace
 
 BKImportFolder::BKImportFolder(std::string dataDir, std::string rel, bool resume)
-    : m_strDataDir(std::move(dataDir)), m_strRel(std::move(rel)), m_bResume(resume) {}
+    : m_strDataDir(std::move(dataDir)), m_strRel(std::move(rel)), m_bResume(resume) {
+  BKFullPath(m_strDataDir, m_strRel, m_strFull);
+}
 
 BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const std::string& url,
                                                 std::string& chosen) {
@@ -76,8 +78,7 @@ bool BKImportFolder::ClaimEarlier(const std::string& base, const std::string& ur
 // by its URL.
 void BKImportFolder::ListEarlierItems() {
   m_bListed = true;
-  std::string full;
-  BKFullPath(m_strDataDir, m_strRel, full);
+  const std::string& full = m_strFull;
   std::vector<BKDirEntry> entries;
   BKListDir(full, entries);
   for (const BKDirEntry& entry : entries) {

@@ -22,6 +22,7 @@ class BKImportFolder {
   BKImportFolder(std::string dataDir, std::string rel, bool resume);
 
   const std::string& Rel() const { return m_strRel; }
+  const std::string& FullPath() const { return m_strFull; }
 
   // A folder made here: a folder named "X.url" holds the file name of the link "X".
   void AddSubfolder(const std::string& name);
@@ -38,6 +39,7 @@ class BKImportFolder {
 
   std::string m_strDataDir;
   std::string m_strRel;
+  std::string m_strFull;
   bool m_bResume;
   bool m_bListed = false;
   std::unordered_set<std::string> m_setTaken;      // folded names given out in this run

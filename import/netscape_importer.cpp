@@ -1,16 +1,21 @@
 // One pass over the file: a folder is made as soon as its heading is read and
-// an item written as soon as its link is read. What was made before a failure
+// an item written as soon as its link is read; the items take their names in
+// large batches, each made durable by one sync. What was made before a failure
 // stays; a folder or link that cannot be written is counted and the rest goes on.
 
 #include "import/netscape_importer.h"
+
+#include <fcntl.h>
 
 #include <string>
 #include <utility>
 
 #include "import/bookmark_name.h"
+#include "import/bookmark_reader.h"
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/item.h"
+#include "store/item_file.h"
 #include "store/text_file.h"
 
 BKNetscapeImporter::BKNetscapeImporter(std::string destinationFolder, CBKDoc& doc, bool resume)
@@ -20,28 +25,40 @@ BKNetscapeImporter::BKNetscapeImporter(std::string destinationFolder, CBKDoc& do
 }
 
 bool BKNetscapeImporter::Import(const std::string& path) {
-  std::string bytes;
+  // Another program may be writing the file: wait for it briefly. Anything
+  // but a regular file is refused before it could block the read.
+  BKLockedFile file;
   BKFileError error;
-  bool openFailed = false;
-  if (!BKReadWholeFile(path, bytes, error, &openFailed)) {
-    if (openFailed)
-      BKShowOpenError(error);
-    else
-      BKShowIoError(error);
+  BKLockRule rule;
+  rule.m_nWaitMs = kBKLockWaitMs;
+  rule.m_bRegularOnly = true;
+  if (!file.Open(path, O_RDONLY, error, rule)) {
+    BKShowOpenError(error);
     return false;
   }
 
-  for (std::string& line : BKSplitLines(DecodeBookmarkText(bytes))) {
-    switch (ClassifyBookmarkLine(line)) {
-      case LineKind::ListOpen: OpenList(); break;
-      case LineKind::ListClose: CloseList(); break;
-      case LineKind::Heading: AddFolderEntry(line); break;
-      case LineKind::Link: AddLinkEntry(line); break;
-      case LineKind::Rule:
-      case LineKind::Other: break;
+  BKBookmarkReader reader(file.Fd());
+  std::string line;
+  if (reader.Start()) {
+    while (reader.Next(line)) {
+      switch (ClassifyBookmarkLine(line)) {
+        case LineKind::ListOpen: OpenList(); break;
+        case LineKind::ListClose: CloseList(); break;
+        case LineKind::Heading: AddFolderEntry(line); break;
+        case LineKind::Link: AddLinkEntry(line); break;
+        case LineKind::Rule:
+        case LineKind::Other: break;
+      }
     }
   }
   FinishWrites();
+  if (reader.Failed()) {
+    // What was read before the failure stays imported.
+    error.m_cause = BKFileCause::generic;
+    error.m_strFileName = path;
+    BKShowIoError(error);
+    return false;
+  }
   return true;
 }
 
@@ -116,10 +133,19 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& ti
   BKItem item;
   item.m_strTitle = name;
   item.m_strURL = url;
-  if (document.WriteItem(folder.Rel() + "\\" + name, item, &m_batch))
+  // The name is one nobody has in this folder: the folder's names are known.
+  BKFileError error;
+  bool openFailed = false;
+  if (m_batch.Add(folder.FullPath() + "/" + name + ".url", BKItemFile::NewFileBytes(item), error,
+                  &openFailed)) {
     ++m_counts.m_nItems;
+    return;
+  }
+  if (openFailed)
+    BKShowOpenError(error);
   else
-    ++m_counts.m_nFailed;  // the store has told why
+    BKShowIoError(error);
+  ++m_counts.m_nFailed;
 }
 
 void BKNetscapeImporter::FinishWrites() {

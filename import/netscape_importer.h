@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "import/import_folder.h"
-#include "store/file_update.h"
+#include "store/new_file_batch.h"
 
 class CBKDoc;
 
@@ -76,5 +76,5 @@ class BKNetscapeImporter {
   BKImportFolder* m_pDestination;
   BKImportCounts m_counts;
   // New items become durable together, not one sync per file.
-  BKWriteBatch m_batch;
+  BKNewFileBatch m_batch;
 };

@@ -14,16 +14,37 @@
 bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   std::string full;
   FullPath(rel, full);  // a folder that exists is read whatever its path's length
-  struct stat st;
-  if (stat(full.c_str(), &st) != 0) return false;
   std::vector<BKDirEntry> entries;
-  BKListResult listed = BKListDir(full, entries);
-  if (listed == BKListResult::vanished) return false;
+  switch (BKListDir(full, entries)) {
+    case BKListResult::ok: break;
+    case BKListResult::vanished: return false;
+    case BKListResult::unreadable: {
+      // A folder that is there but cannot be read has no items; a path that
+      // leads nowhere (a name too long, a folder we may not pass) is no folder.
+      struct stat st;
+      return stat(full.c_str(), &st) == 0;
+    }
+  }
+  full += '/';
+  const size_t folderLength = full.size();
+  std::string bytes;
   for (const BKDirEntry& entry : entries) {
     // A FIFO or device named like an item would block or never end; a folder is no item.
     if (!entry.m_bRegular || !BKHasUrlExtension(entry.m_strName)) continue;
+    full.resize(folderLength);
+    full += entry.m_strName;
+    BKFileError error;
+    bool openFailed = false;
+    if (!BKReadListedFile(full, bytes, error, &openFailed, kBKItemMaxBytes)) {
+      if (openFailed)
+        BKShowOpenError(error);
+      else
+        BKShowIoError(error);
+      continue;
+    }
     BKItem item;
-    if (item.Read(full + "/" + entry.m_strName)) items.push_back(std::move(item));
+    item.m_strTitle = entry.m_strName.substr(0, entry.m_strName.size() - 4);  // without ".url"
+    if (BKItemFile::Parse(bytes).Read(item)) items.push_back(std::move(item));
   }
   return true;
 }

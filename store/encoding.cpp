@@ -75,7 +75,16 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 // CP932 → UTF-8; a byte that cannot be converted (EILSEQ, or a lead byte cut
 // off at the end) is replaced by `invalid`, or kept when that is null, and the
 // conversion goes on after it.
+bool HasNonAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
 std::string ConvertCP932(std::string_view bytes, const std::string_view* invalid) {
+  // ASCII is the same in both; most items are nothing else.
+  if (!HasNonAscii(bytes)) return std::string(bytes);
   std::string out;
   BKIconv cd("UTF-8", kCP932);
   if (!cd.Ok()) return invalid ? BKSanitizeUTF8(bytes) : std::string(bytes);  // no converter
@@ -96,13 +105,6 @@ std::string ConvertCP932(std::string_view bytes, const std::string_view* invalid
   return out;
 }
 
-bool HasNonAscii(std::string_view bytes) {
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 BKFileEncoding BKDetectFileEncoding(std::string_view bytes) {
@@ -121,6 +123,10 @@ bool BKEncodeCP932(std::string_view utf8, std::string& out) {
   if (utf8.find("\xF3\xA0\x80") != std::string_view::npos ||
       utf8.find("\xF3\xA0\x81") != std::string_view::npos) {
     return false;
+  }
+  if (!HasNonAscii(utf8)) {
+    out.assign(utf8);
+    return true;
   }
   BKIconv cd(kCP932, "UTF-8");
   if (!cd.Ok()) return false;

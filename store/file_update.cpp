@@ -25,32 +25,13 @@ struct BKWriteBatch::Pending {
 
 namespace {
 
-// Crash tests end the process at its Nth write step (VELDRIN_WRITE_FAULT=N).
-void Step() {
-  static const long s_nFault = [] {
-    const char* value = getenv("VELDRIN_WRITE_FAULT");
-    return value ? atol(value) : 0L;
-  }();
-  static long s_nSteps = 0;
-  if (s_nFault > 0 && ++s_nSteps == s_nFault) raise(SIGKILL);
-}
+void Step() { BKWriteFaultStep(); }
 
 void SyncDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
-}
-
-// The first write of this process in a folder removes what killed runs left there.
-void SweepOnce(const std::string& dir) {
-  static std::mutex s_mutex;
-  static std::set<std::string> s_swept;
-  {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_swept.insert(dir).second) return;
-  }
-  BKRemoveStaleTempFiles(dir);
 }
 
 // Where the content of path goes: a symbolic link's final target, else path.
@@ -114,13 +95,32 @@ int WriteInPlace(const std::string& target, const BKLockedFile& locked, const st
 
 // Creates the locked temporary in dir and writes bytes into it.
 int WriteTemp(BKWriteTemp& temp, const std::string& dir, const std::string& bytes) {
-  SweepOnce(dir);
+  BKRemoveStaleTempFilesOnce(dir);
   if (!temp.Create(dir)) return errno;
   if (!BKWriteAll(temp.Fd(), bytes)) return errno ? errno : EIO;
   return 0;
 }
 
 }  // namespace
+
+void BKWriteFaultStep() {
+  static const long s_nFault = [] {
+    const char* value = getenv("VELDRIN_WRITE_FAULT");
+    return value ? atol(value) : 0L;
+  }();
+  static long s_nSteps = 0;
+  if (s_nFault > 0 && ++s_nSteps == s_nFault) raise(SIGKILL);
+}
+
+void BKRemoveStaleTempFilesOnce(const std::string& dir) {
+  static std::mutex s_mutex;
+  static std::set<std::string> s_swept;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_swept.insert(dir).second) return;
+  }
+  BKRemoveStaleTempFiles(dir);
+}
 
 BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
                             const BKUpdateOptions& options, BKFileError& error,

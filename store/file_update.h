@@ -107,3 +107,9 @@ bool BKIsTempFileName(const std::string& name);
 // Removes temporaries in the folder that no live writer holds (left by a
 // killed run). Called by the write path once per folder and process.
 void BKRemoveStaleTempFiles(const std::string& dirFullPath);
+// The same, the first time this process writes in the folder.
+void BKRemoveStaleTempFilesOnce(const std::string& dirFullPath);
+
+// Crash tests end the process at its Nth write step (VELDRIN_WRITE_FAULT=N);
+// every writer calls this between the steps a crash could fall between.
+void BKWriteFaultStep();

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
@@ -22,26 +25,79 @@ using BKDirHandle = std::unique_ptr<DIR, BKDirCloser>;
 
 using BKDirId = std::pair<dev_t, ino_t>;
 
-// Lists and walks one folder; `seen` holds every directory already taken.
-bool WalkInto(const BKFolderRef& folder, std::set<BKDirId>& seen, std::vector<BKFolderRef>& found,
-              const BKFolderVisitor& visit) {
+// The entries of an open directory; false on a read error (entries left empty).
+bool ListOpenDir(DIR* dir, std::vector<BKDirEntry>& entries) {
+  entries.clear();
+  const int fd = dirfd(dir);
+  for (;;) {
+    errno = 0;
+    const dirent* ent = readdir(dir);
+    if (!ent) {
+      if (errno != 0) {
+        entries.clear();
+        return false;
+      }
+      break;
+    }
+    const char* name = ent->d_name;
+    if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) ||
+        std::strchr(name, '\\')) {
+      continue;
+    }
+    BKDirEntry entry{name, ent->d_type == DT_DIR, ent->d_type == DT_REG};
+    // Only a link, or a file system that does not tell the type, needs a look.
+    if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
+      struct stat st;
+      bool found = fstatat(fd, name, &st, 0) == 0;
+      entry.m_bDirectory = found && S_ISDIR(st.st_mode);
+      entry.m_bRegular = found && S_ISREG(st.st_mode);
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const BKDirEntry& a, const BKDirEntry& b) {
+    return BKNameLess(a.m_strName, b.m_strName);
+  });
+  return true;
+}
+
+// Lists and walks one open folder; `seen` holds every directory already taken.
+// Each folder is opened once, relative to its parent, and its identity taken
+// from the open descriptor: no look-up by path per folder.
+bool WalkInto(const BKFolderRef& folder, BKDirHandle dir, std::set<BKDirId>& seen,
+              std::vector<BKFolderRef>& found, const BKFolderVisitor& visit) {
   std::vector<BKDirEntry> entries;
-  BKListResult listed = BKListDir(folder.m_strFull, entries);
-  if (listed == BKListResult::vanished) return false;
+  ListOpenDir(dir.get(), entries);  // a folder that cannot be read has no children
   if (visit) visit(folder, entries);
+  const int fd = dirfd(dir.get());
   for (const BKDirEntry& entry : entries) {
     if (!entry.m_bDirectory) continue;
     BKFolderRef child{folder.m_strRel + "\\" + entry.m_strName,
                       folder.m_strFull + "/" + entry.m_strName};
+    // O_DIRECTORY: whatever took the name meanwhile is never opened as a file.
+    const int childFd = openat(fd, entry.m_strName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
-    if (stat(child.m_strFull.c_str(), &st) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return false;
-      continue;  // a link we may not follow: no folder
+    if (childFd < 0) {
+      const int err = errno;
+      if (err == ENOENT || err == ENOTDIR) return false;  // gone, or replaced by a file
+      // A folder we may not read is still a folder, without children; a link
+      // we may not follow is none.
+      if (fstatat(fd, entry.m_strName.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if (!seen.insert({st.st_dev, st.st_ino}).second) continue;
+      found.push_back(child);
+      if (visit) visit(child, {});
+      continue;
     }
-    if (!S_ISDIR(st.st_mode)) return false;  // replaced by a file meanwhile
-    if (!seen.insert({st.st_dev, st.st_ino}).second) continue;
+    if (fstat(childFd, &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+      close(childFd);
+      continue;
+    }
+    BKDirHandle childDir(fdopendir(childFd));
+    if (!childDir) {
+      close(childFd);
+      continue;
+    }
     found.push_back(child);
-    if (!WalkInto(child, seen, found, visit)) return false;
+    if (!WalkInto(child, std::move(childDir), seen, found, visit)) return false;
   }
   return true;
 }
@@ -67,40 +123,22 @@ BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& ent
   if (!dir) {
     return errno == ENOENT || errno == ENOTDIR ? BKListResult::vanished : BKListResult::unreadable;
   }
-  int fd = dirfd(dir.get());
-  for (;;) {
-    errno = 0;
-    const dirent* ent = readdir(dir.get());
-    if (!ent) {
-      if (errno != 0) {
-        entries.clear();
-        return BKListResult::unreadable;
-      }
-      break;
-    }
-    std::string name = ent->d_name;
-    if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
-    BKDirEntry entry{name, ent->d_type == DT_DIR, ent->d_type == DT_REG};
-    if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
-      struct stat st;
-      bool found = fstatat(fd, ent->d_name, &st, 0) == 0;
-      entry.m_bDirectory = found && S_ISDIR(st.st_mode);
-      entry.m_bRegular = found && S_ISREG(st.st_mode);
-    }
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), [](const BKDirEntry& a, const BKDirEntry& b) {
-    return BKNameLess(a.m_strName, b.m_strName);
-  });
-  return BKListResult::ok;
+  return ListOpenDir(dir.get(), entries) ? BKListResult::ok : BKListResult::unreadable;
 }
 
 bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
                    const BKFolderVisitor& visit) {
+  BKDirHandle dir(opendir(start.m_strFull.c_str()));
   struct stat st;
-  if (stat(start.m_strFull.c_str(), &st) != 0) return false;
+  if (!dir) {
+    // A start folder that cannot be read has no children.
+    if (errno == ENOENT || errno == ENOTDIR || stat(start.m_strFull.c_str(), &st) != 0) return false;
+    if (visit) visit(start, {});
+    return true;
+  }
+  if (fstat(dirfd(dir.get()), &st) != 0) return false;
   std::set<BKDirId> seen{{st.st_dev, st.st_ino}};
-  return WalkInto(start, seen, found, visit);
+  return WalkInto(start, std::move(dir), seen, found, visit);
 }
 
 bool BKCreationTime(const std::string& fullPath, time_t& created, uint64_t* pSize) {

@@ -177,6 +177,44 @@ bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& e
   return true;
 }
 
+bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& error,
+                      bool* openFailed, off_t maxBytes) {
+  if (openFailed) *openFailed = false;
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (openFailed) *openFailed = true;
+    SetError(error, OpenCause(errno, path), path);
+    return false;
+  }
+  struct stat st;
+  BKLockRule rule;
+  rule.m_bRegularOnly = true;
+  rule.m_nMaxBytes = maxBytes;
+  if (fstat(fd, &st) != 0 || !Acceptable(st, rule)) {
+    close(fd);
+    if (openFailed) *openFailed = true;
+    SetError(error, BKFileCause::accessDenied, path);
+    return false;
+  }
+  if (st.st_nlink > 1) {
+    close(fd);
+    return BKReadWholeFile(path, bytes, error, openFailed, maxBytes);
+  }
+  // One read takes a file of the size it had; one that grew since reads on.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  ssize_t n;
+  do {
+    n = read(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  bool ok = n >= 0;
+  bytes.resize(ok ? static_cast<size_t>(n) : 0);
+  if (ok && static_cast<size_t>(n) > static_cast<size_t>(st.st_size)) ok = BKReadAll(fd, bytes);
+  close(fd);
+  if (!ok) SetError(error, BKFileCause::generic, path);
+  return ok;
+}
+
 std::vector<std::string> BKSplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;

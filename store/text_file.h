@@ -61,6 +61,16 @@ class BKLockedFile {
 bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& error,
                      bool* openFailed = nullptr, off_t maxBytes = kBKWholeFileMaxBytes);
 
+// Reads a file a listing found to be regular (or a link to one), as
+// BKReadWholeFile does but without taking the lock where none is needed:
+// writers put a whole new version in place by renaming it over the file, so
+// an open gives the old or the new content, never a mix. Only a file with
+// several names is rewritten in place, under its lock; that one is read under
+// the lock. Something else found at the path meanwhile is refused, never
+// opened blocking.
+bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& error,
+                      bool* openFailed, off_t maxBytes);
+
 // Reads from the current offset to the end. False on a read error.
 bool BKReadAll(int fd, std::string& bytes);
 

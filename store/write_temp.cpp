@@ -46,8 +46,7 @@ bool BKWriteTemp::Create(const std::string& dir) {
   m_strDir = dir;
   int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    flock(fd, LOCK_EX);  // nobody else can reach an unnamed file: taken at once
-    m_fd = fd;
+    m_fd = fd;  // nobody can reach it before it has a name: locked when it gets one
     return true;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -89,6 +88,7 @@ bool BKWriteTemp::LinkAs(const std::string& path) {
 
 bool BKWriteTemp::Name() {
   if (!m_strPath.empty()) return true;
+  flock(m_fd, LOCK_EX);  // unnamed so far, so nobody else holds it: taken at once
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = m_strDir + "/" + TempName();
     if (LinkUnnamed(m_fd, path)) {

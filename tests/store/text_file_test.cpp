@@ -35,19 +35,22 @@ TEST(TextFileTest, ReaderRefusesWhatIsNoTextFile) {
       {"big.url", BKFileCause::accessDenied},  {"folder.url", BKFileCause::accessDenied},
       {"none.url", BKFileCause::fileNotFound}, {"none/x.url", BKFileCause::badPath},
   };
-  for (const Case& c : cases) {
-    std::string bytes = "stale";
+  // The listing's reader takes no lock but refuses the same.
+  for (auto readFile : {BKReadWholeFile, BKReadListedFile}) {
+    for (const Case& c : cases) {
+      std::string bytes = "stale";
+      BKFileError error;
+      bool openFailed = false;
+      EXPECT_FALSE(readFile(dir.Path(c.name), bytes, error, &openFailed, 99)) << c.name;
+      EXPECT_TRUE(openFailed) << c.name;
+      EXPECT_EQ(error.m_cause, c.cause) << c.name;
+      EXPECT_EQ(bytes, "") << c.name;
+    }
+    std::string bytes;
     BKFileError error;
-    bool openFailed = false;
-    EXPECT_FALSE(BKReadWholeFile(dir.Path(c.name), bytes, error, &openFailed, 99)) << c.name;
-    EXPECT_TRUE(openFailed) << c.name;
-    EXPECT_EQ(error.m_cause, c.cause) << c.name;
-    EXPECT_EQ(bytes, "") << c.name;
+    EXPECT_TRUE(readFile(dir.Path("big.url"), bytes, error, nullptr, 100));
+    EXPECT_EQ(bytes.size(), 100u);
   }
-  std::string bytes;
-  BKFileError error;
-  EXPECT_TRUE(BKReadWholeFile(dir.Path("big.url"), bytes, error, nullptr, 100));
-  EXPECT_EQ(bytes.size(), 100u);
 }
 
 // Whether the thread is napping between two tries of a lock.
@@ -59,12 +62,11 @@ bool IsNapping(pid_t tid) {
   return !text.empty() && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
 }
 
-// A listing made while another process rewrites an item waits for it and
-// reads the new content, instead of failing with a sharing violation.
-TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
-  BKScratchDir dir;
-  const std::string path = dir.Path("a.url");
-  BKWriteTestFile(path, "old");
+using BKReader = bool (*)(const std::string& path, std::string& bytes, BKFileError& error);
+
+// A read made while another process rewrites the file under its lock waits
+// for it and reads the new content, instead of failing with a sharing violation.
+void ExpectReaderWaitsForTheWriter(const std::string& path, BKReader readFile) {
   int locked[2], go[2];
   ASSERT_EQ(pipe(locked), 0);
   ASSERT_EQ(pipe(go), 0);
@@ -96,7 +98,7 @@ TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
   std::thread reader([&] {
     readerTid = static_cast<pid_t>(syscall(SYS_gettid));
     BKFileError error;
-    read = BKReadWholeFile(path, bytes, error);
+    read = readFile(path, bytes, error);
   });
   // Let the writer go once the reader is seen waiting for the lock.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -113,6 +115,28 @@ TEST(TextFileTest, ReaderWaitsForAWriterAndReadsItsNewContent) {
   EXPECT_EQ(bytes, "new");
   close(locked[0]);
   close(go[1]);
+}
+
+TEST(TextFileTest, LockedReaderWaitsForAWriterAndReadsItsNewContent) {
+  BKScratchDir dir;
+  BKWriteTestFile(dir.Path("a.url"), "old");
+  ExpectReaderWaitsForTheWriter(dir.Path("a.url"), [](const std::string& path, std::string& bytes,
+                                                      BKFileError& error) {
+    return BKReadWholeFile(path, bytes, error);
+  });
+}
+
+// The listing reads without the lock, except a file with several names: that
+// one is rewritten in place, and a read meanwhile would see half of it.
+TEST(TextFileTest, ListingWaitsForAWriterOfAFileWithSeveralNames) {
+  BKScratchDir dir;
+  BKWriteTestFile(dir.Path("a.url"), "old");
+  ASSERT_EQ(link(dir.Path("a.url").c_str(), dir.Path("b.url").c_str()), 0);
+  ExpectReaderWaitsForTheWriter(dir.Path("a.url"), [](const std::string& path, std::string& bytes,
+                                                      BKFileError& error) {
+    return BKReadListedFile(path, bytes, error, nullptr, kBKItemMaxBytes);
+  });
+  EXPECT_EQ(BKReadTestFile(dir.Path("b.url")), "new");
 }
 
 TEST(TextFileTest, SplitLinesTakesLfAndCrLf) {

@@ -1,0 +1,49 @@
+#pragma once
+// Many new files that become durable together, for writers that make files
+// by the thousand (an import). Each file is written into an unnamed temporary
+// in its folder; a commit makes all of them durable with one sync, and only
+// then gives each its name, so after a crash a file is there whole or not at
+// all. No name that exists at the commit is ever replaced.
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_error.h"
+
+class BKNewFileBatch {
+ public:
+  // maxPending: commit by itself at this many waiting files; 0 chooses as many
+  // as the process may keep open (each waiting file holds a descriptor).
+  explicit BKNewFileBatch(size_t maxPending = 0);
+  ~BKNewFileBatch();  // finishes
+  BKNewFileBatch(const BKNewFileBatch&) = delete;
+  BKNewFileBatch& operator=(const BKNewFileBatch&) = delete;
+
+  // Writes bytes for the new file at path (its folder must exist); the file
+  // appears at the next commit. False with error set when the content could
+  // not be written: *openFailed tells a folder that takes no new files
+  // (read-only, no folder at all) from a failing write.
+  bool Add(const std::string& path, std::string_view bytes, BKFileError& error,
+           bool* openFailed = nullptr);
+  // One sync per file system, then every waiting file takes its name. False
+  // when a name could not be taken (Failures tells which; a name that exists
+  // by now is refused with accessDenied).
+  bool Commit();
+  // Commit, then one sync that makes the new names durable. False when any
+  // file of the batch failed at a commit.
+  bool Finish();
+  const std::vector<BKFileError>& Failures() const { return m_failures; }
+
+  struct Pending;
+
+ private:
+  size_t m_nMaxPending;
+  std::vector<std::unique_ptr<Pending>> m_pending;
+  std::map<dev_t, std::string> m_mapNamedOn;  // file system → a folder with names not yet synced
+  std::vector<BKFileError> m_failures;
+};

@@ -1,0 +1,68 @@
+// Reading a bookmark file in blocks gives the lines of the whole file decoded
+// at once, whatever the encoding and wherever a block ends.
+
+#include "import/bookmark_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "import/netscape_importer.h"
+#include "store/text_file.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path, bool& failed) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  BKBookmarkReader reader(fd);
+  std::vector<std::string> lines;
+  std::string line;
+  if (reader.Start()) {
+    while (reader.Next(line)) lines.push_back(line);
+  }
+  failed = reader.Failed();
+  close(fd);
+  return lines;
+}
+
+// Lines long enough that the file spans several blocks and lines cross their ends.
+std::string Long(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(BookmarkReaderTest, GivesTheLinesOfTheWholeText) {
+  const std::string utf8Header =
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<DL><p>\n";
+  const std::string cp932Title = "\x83\x79\x81\x5B\x83\x57";  // ページ, 0x5C inside
+  const std::vector<std::string> files = {
+      "",
+      "\n",
+      "one line without an end",
+      "a\r\nb\n\nc\r",
+      "\xEF\xBB\xBF<DL>\n\xE6\x97\xA5\xFF\n",  // BOM: UTF-8, the bad byte replaced
+      utf8Header + "<A HREF=\"x\">\xE6\x97\xA5\xFF</A>\n",
+      "<DL>\n<A HREF=\"x\">\xE6\x97\xA5\xE6\x9C\xAC</A>\n",  // valid UTF-8 without a word
+      "<DL>\n<A HREF=\"x\">" + cp932Title + "</A>\n",        // CP932
+      utf8Header + Long("<A HREF=\"http://example.com/\">\xE6\x97\xA5\xE6\x9C\xAC ", 60000),
+      Long("<DT><A HREF=\"http://example.com/\">" + cp932Title + " ", 60000) + "last",
+      "<DL>\n" + std::string(3 << 20, 'x') + "\n<A>\n",  // one line longer than a block
+  };
+  BKScratchDir dir;
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    BKWriteTestFile(dir.Path("b.html"), files[i]);
+    bool failed = true;
+    EXPECT_EQ(ReadLines(dir.Path("b.html"), failed),
+              BKSplitLines(BKNetscapeImporter::DecodeBookmarkText(files[i])));
+    EXPECT_FALSE(failed);
+  }
+}
+
+}  // namespace
