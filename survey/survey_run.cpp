@@ -1,5 +1,6 @@
 #include "survey/survey_run.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -66,7 +67,7 @@ class BKSurveyLoop : public BKSurveyFeed {
   bool ItemDone(long index, const BKProbeResult* result) override {
     auto it = m_targets.find(index);
     if (result && it != m_targets.end()) {
-      SurveyItem(it->second, *result);
+      SurveyItem(index, it->second, *result);
       m_targets.erase(it);
     }
     ++m_nDone;
@@ -78,8 +79,14 @@ class BKSurveyLoop : public BKSurveyFeed {
     return false;
   }
 
-  // Makes the batch's writes durable; a write refused there counts as well.
+  // Lists the updated items and makes the batch's writes durable; a write
+  // refused there counts as well.
   void Finish() {
+    // In list order, whichever probe ended first.
+    std::sort(m_updated.begin(), m_updated.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& update : m_updated) m_result.m_vecUpdated.push_back(std::move(update.second));
+    m_updated.clear();
     if (m_batch.Finish()) return;
     for (const std::string& path : m_batch.FailedPaths()) {
       ++m_result.m_nWriteFailures;
@@ -95,18 +102,19 @@ class BKSurveyLoop : public BKSurveyFeed {
   };
 
   // Writes the outcome of one target item's probe (as listed) back.
-  void SurveyItem(const BKTarget& target, const BKProbeResult& result) {
+  void SurveyItem(long index, const BKTarget& target, const BKProbeResult& result) {
     const BKItem& listed = target.m_listed;
     const std::string& folder = m_folders[target.m_nFolder];
     // Shown in the progress line: never with a password.
     m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
+    m_progress.m_strLastDone = m_progress.m_strStatusPrefix;
     ++m_result.m_nSurveyed;
     if (BKRefusedAsHttps(listed.m_strURL, result)) ++m_result.m_nHttpsSkipped;
     BKProbeOutcome outcome = Outcome(result);
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
     if (written && m_bUpdated) {
-      m_result.m_vecUpdated.push_back({folder, listed.m_strTitle, outcome.m_stTime});
+      m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime});
     }
     if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
@@ -187,6 +195,7 @@ class BKSurveyLoop : public BKSurveyFeed {
   std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
   BKWriteBatch m_batch;                 // one for the run: durability paid once
   std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
+  std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
   bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
 };
 

@@ -33,7 +33,7 @@ struct BKSurveyResult {
   int m_nErrors = 0;         // items whose probe failed or that could not be written
   int m_nWriteFailures = 0;  // items that could not be written (also in m_nErrors)
   int m_nHttpsSkipped = 0;   // https items refused because the Https option is off
-  std::vector<BKSurveyUpdate> m_vecUpdated;  // the m_nUpdated items, in survey order
+  std::vector<BKSurveyUpdate> m_vecUpdated;  // the m_nUpdated items, in list order
   // Ended normally or by cancel: the window's item pictures now compare with
   // LastSearch (it keeps its own flag from this).
   bool m_bSearchedSinceStart = false;

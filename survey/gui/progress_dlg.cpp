@@ -122,7 +122,7 @@ void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
   auto* pDone = wxDynamicCast(m_pWnd->FindWindow(IDC_DONE), wxStaticText);
   if (pDone && progress.m_nDone > 0) {
     wxString text = wxString::Format(L"%d/%d  ", progress.m_nDone, progress.m_nTotal) +
-                    wxString::FromUTF8(progress.m_strStatusPrefix);
+                    wxString::FromUTF8(progress.m_strLastDone);
     if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
   }
 }

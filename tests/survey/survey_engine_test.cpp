@@ -108,6 +108,7 @@ TEST_F(SurveyEngineTest, ConnectionsOneAsksOneServerAfterAnotherInListOrder) {
   AddItem("4", b.Url("/4"));
 
   EXPECT_EQ(Survey(1, 2).m_nSurveyed, 4);
+  EXPECT_EQ(m_progress.m_strLastDone, b.Url("/4"));
 
   EXPECT_EQ(m_gauge.MostRequestsAtOnce(), 1);
   EXPECT_EQ(m_gauge.Arrivals(),
@@ -193,6 +194,10 @@ TEST_F(SurveyEngineTest, OtherHostsGoOnWhileThePromptIsOpen) {
   EXPECT_EQ(prompt.m_vecAsked, std::vector<std::string>{a.Url("/private")});
   EXPECT_EQ(result.m_nErrors, 0);
   for (const char* title : {"1", "2", "3", "4"}) EXPECT_TRUE(Written(title)) << title;
+  // Listed in list order, not in the order the probes ended.
+  std::vector<std::string> updated;
+  for (const BKSurveyUpdate& update : result.m_vecUpdated) updated.push_back(update.m_strTitle);
+  EXPECT_EQ(updated, (std::vector<std::string>{"1", "2", "3", "4"}));
   ASSERT_EQ(a.Requests().size(), 2u);
   EXPECT_EQ(a.Requests()[1].Header("Authorization"), "Basic dXNlcjpzM2NyZXQ=");
 }
