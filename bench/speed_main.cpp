@@ -25,15 +25,15 @@ namespace {
 
 const char* const kRows[] = {"survey", "latency", "import", "memory", "folders", "items", "window"};
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* out) {
+  std::fprintf(out,
                "usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]\n"
                "                     [--veldrin PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
                "  --only ROWS   some rows: survey latency import memory folders items window\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
-               "  --veldrin P   the program to measure (default: the one built beside this)\n");
+               "  --veldrin P   the program to measure (default: the veldrin of this build)\n");
 }
 
 std::string Machine() {
@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--quick") {
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (a == "--quick") {
       settings.m_bQuick = true;
     } else if (a == "--only" && hasValue) {
       std::istringstream names(argv[++i]);
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
         for (const char* row : kRows) known |= name == row;
         if (!known) {
           std::fprintf(stderr, "veldrin_speed: no row '%s'\n", name.c_str());
-          Usage();
+          Usage(stderr);
           return 2;
         }
         only.insert(name);
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
     } else if (a == "--veldrin" && hasValue) {
       settings.m_strVeldrin = argv[++i];
     } else {
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
