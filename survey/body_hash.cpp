@@ -8,8 +8,7 @@ BKBodyHash::~BKBodyHash() { g_checksum_free(m_pChecksum); }
 
 bool BKBodyHash::Add(const char* data, size_t size) {
   const size_t take = std::min(size, BK_BODY_HASH_LIMIT - m_nTaken);
-  g_checksum_update(m_pChecksum, reinterpret_cast<const guchar*>(data),
-                    static_cast<gssize>(take));
+  g_checksum_update(m_pChecksum, reinterpret_cast<const guchar*>(data), static_cast<gssize>(take));
   m_nTaken += take;
   return take == size && m_nTaken < BK_BODY_HASH_LIMIT;
 }

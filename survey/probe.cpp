@@ -97,12 +97,13 @@ struct BKGetIntoHash {
   }
 };
 
-// The options of today's web on the item's handle. Set for every probe: they
-// are the same throughout a run.
+// The options of today's web on the item's handle, set for every probe (a
+// handle serves many).
 bool SetModernOptions(CURL* curl, const BKSurveyOptions& options) {
-  bool ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, options.m_strUserAgent.c_str()) == CURLE_OK;
+  bool ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, options.m_strUserAgent.c_str()) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR,
+                             options.m_bHttps ? "http,https" : "http") == CURLE_OK;
   if (!options.m_bHttps) return ok;
-  ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
   // The certificates to trust, found as the curl tool finds them; without
   // these variables, libcurl's own system store.
   const char* bundle = std::getenv("CURL_CA_BUNDLE");
@@ -218,9 +219,8 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
 
   if (status < 200 || status > 299) co_return Fail(BKProbeStatusText(status));
   std::string lastModified;
-  const bool hasDate =
-      BKFindHeader(transfer->ResponseHeaders(), "Last-Modified", lastModified) &&
-      !lastModified.empty();
+  const bool hasDate = BKFindHeader(transfer->ResponseHeaders(), "Last-Modified", lastModified) &&
+                       !lastModified.empty();
   BKDateTime date;
   if (!options.m_bChangeWithoutDate || (hasDate && ParseServerTime(lastModified, date))) {
     if (!hasDate) co_return Fail(kNoLastModified);

@@ -158,8 +158,7 @@ bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
       return true;
     case BKKeyKind::number: {
       int number = 0;
-      if (!ParseNumber(value, number) || number < found->m_nLowest ||
-          number > found->m_nHighest) {
+      if (!ParseNumber(value, number) || number < found->m_nLowest || number > found->m_nHighest) {
         error = name + " is a number from " + std::to_string(found->m_nLowest) + " to " +
                 std::to_string(found->m_nHighest) + ", not '" + value + "'";
         return false;

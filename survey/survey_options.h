@@ -11,8 +11,8 @@ constexpr const char* BK_SURVEY_SECTION = "Survey";
 constexpr int BK_MODERN_REDIRECTS = 5;
 
 struct BKSurveyOptions {
-  int m_nConnections = 8;         // probes in flight at once (1: one after another)
-  int m_nConnectionsPerHost = 2;  // at most this many to one host at once
+  int m_nConnections = 8;             // probes in flight at once (1: one after another)
+  int m_nConnectionsPerHost = 2;      // at most this many to one host at once
   bool m_bHttps = false;              // https URLs are surveyed too
   int m_nRedirects = 1;               // hops followed; more than 1 also takes 307/308
   bool m_bGetFallback = false;        // HEAD refused with 405/501: ask with GET

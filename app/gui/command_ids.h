@@ -37,6 +37,7 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32793, 32793 - BK_OWN_COMMAND_OFFSET},  // 選択されたﾌｫﾙﾀﾞから下を調査 (tree pop-up)
     {32794, 32794 - BK_OWN_COMMAND_OFFSET},  // Firefoxのﾌﾞｯｸﾏｰｸを読み込む
     {32795, 32795 - BK_OWN_COMMAND_OFFSET},  // Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む
+    {32796, 32796 - BK_OWN_COMMAND_OFFSET},  // 設定... (the survey's settings)
     {57664, wxID_ABOUT},                     // About box
     {57665, wxID_EXIT},                      // ｱﾌﾟﾘｹｰｼｮﾝの終了
     {59393, 6800},                           // ｽﾃｰﾀｽ ﾊﾞｰ
@@ -75,6 +76,7 @@ enum : int {
   ID_POPUP_SURVEY_FROM_SELECTED = BKWxId(32793),
   ID_IMPORT_FIREFOX = BKWxId(32794),
   ID_IMPORT_CHROMIUM = BKWxId(32795),
+  ID_SETTINGS = BKWxId(32796),
   ID_APP_ABOUT = BKWxId(57664),
   ID_APP_EXIT = BKWxId(57665),
   ID_VIEW_STATUS_BAR = BKWxId(59393),

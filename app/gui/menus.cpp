@@ -6,6 +6,7 @@
 
 #include "app/gui/command_ids.h"
 #include "import/gui/browser_command.h"
+#include "survey/gui/settings_dlg.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ wxMenuBar* BKCreateMainMenu() {
       {ID_IMPORT_CHROMIUM, L"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む(&C)"},
       {ID_SHOW_LOG, L"ﾛｸﾞﾌｧｲﾙを表示(&L)"},
   });
+  tools->AppendSeparator();
+  tools->Append(ID_SETTINGS, L"設定(&O)...");
+  // Handled by the menu itself: it needs no pane, and the dialog only writes the settings file.
+  tools->Bind(
+      wxEVT_MENU, [tools](wxCommandEvent&) { BKEditSurveySettings(tools->GetWindow()); },
+      ID_SETTINGS);
   BKBindBrowserImports(tools);
 
   auto* view = new wxMenu;

@@ -20,6 +20,7 @@
 #include "import/gui/favorites_folder_dlg.h"
 #include "survey/gui/credentials_dlg.h"
 #include "survey/gui/progress_dlg.h"
+#include "survey/gui/settings_dlg.h"
 #include "views/folder_prop_dlg.h"
 #include "views/item_prop_dlg.h"
 #include "views/list_view.h"
@@ -198,6 +199,10 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
   {
     CCredentialsDlg dlg(frame, "http://www.example.com/members/");
     SaveDialog(dlg, dir, L"credentials");
+  }
+  {
+    CSettingsDlg dlg(frame, BKSurveySettings{});
+    SaveDialog(dlg, dir, L"settings");
   }
   {
     BKProgress progress;

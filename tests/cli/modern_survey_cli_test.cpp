@@ -57,8 +57,7 @@ TEST(ModernSurveyCliTest, ModernRunSurveysHttpsAndRedirectsTheClassicOneDoesNot)
   EXPECT_EQ(read("moved").m_strSearchedStatus,
             "Error: the redirected URL does not reference a HTTP resource.");
 
-  BKRunResult modern =
-      BKVeldrinProcess(home, {"--home", home.Dir(), "survey", "--modern"}).Wait();
+  BKRunResult modern = BKVeldrinProcess(home, {"--home", home.Dir(), "survey", "--modern"}).Wait();
   EXPECT_EQ(modern.status, 0);
   EXPECT_EQ(modern.out.substr(0, modern.out.find('\n')),
             "Surveyed 2 bookmarks: 0 updated since the last survey, 0 errors.");

@@ -114,8 +114,7 @@ bool WaitFor(int fd, short events, int wake) {
 
 }  // namespace
 
-BKTestTlsServer::BKTestTlsServer(const BKTestHttpServer& backend)
-    : m_nBackendPort(backend.Port()) {
+BKTestTlsServer::BKTestTlsServer(const BKTestHttpServer& backend) : m_nBackendPort(backend.Port()) {
   char dir[] = "/tmp/veldrin-tls-XXXXXX";
   Check(mkdtemp(dir) != nullptr, "mkdtemp");
   m_strDir = dir;
@@ -134,9 +133,9 @@ BKTestTlsServer::BKTestTlsServer(const BKTestHttpServer& backend)
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   Check(ctx != nullptr, "SSL_CTX_new");
   m_pContext = ctx;
-  Check(SSL_CTX_use_certificate(ctx, cert.get()) == 1 &&
-            SSL_CTX_use_PrivateKey(ctx, key.get()) == 1,
-        "certificate");
+  Check(
+      SSL_CTX_use_certificate(ctx, cert.get()) == 1 && SSL_CTX_use_PrivateKey(ctx, key.get()) == 1,
+      "certificate");
 
   m_fdListen = Listen(m_nPort);
   Check(pipe2(m_fdWake, O_CLOEXEC) == 0, "pipe");

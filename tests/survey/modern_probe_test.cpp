@@ -83,7 +83,8 @@ class ModernProbeTest : public ::testing::Test {
   std::string Fill(std::string text) const {
     for (auto [key, base] : {std::pair<std::string, std::string>{"{http}", m_server.Url("")},
                              {"{https}", m_tls.Url("")}}) {
-      for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), base);
+      for (size_t at; (at = text.find(key)) != std::string::npos;)
+        text.replace(at, key.size(), base);
     }
     return text;
   }
@@ -118,6 +119,7 @@ TEST_F(ModernProbeTest, EachOptionAgainstTodaysAnswers) {
     std::string etag = {};  // the validator expected, if any
     std::string bodyHash = {};
   };
+  // clang-format off
   const Case cases[] = {
       {"https with a date", true, "{https}/a", {{"HEAD", "/a", Dated()}}, true, kDate},
       {"https, options off", false, "{https}/a", {{"HEAD", "/a", Dated()}}, false,
@@ -185,6 +187,7 @@ TEST_F(ModernProbeTest, EachOptionAgainstTodaysAnswers) {
        {{"HEAD", "/a", Server::Response("200 OK", {"ETag: \"v1\""})}}, false,
        "サーバーがHTTP1.0以上に対応していません"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Serve(c.routes);
     const auto started = std::chrono::steady_clock::now();

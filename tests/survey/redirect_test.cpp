@@ -106,7 +106,8 @@ TEST(RedirectTest, BadLocationsGiveTheClassicTexts) {
       {"HTTP/1.1 302 Found\r\nContent-Location: /x\r\n\r\n",
        "Error: Site redirects with no new location"},
       {Found("/relative"), "Error: the redirected URL could not be parsed."},
-      {Found("https://127.0.0.1/"), "Error: the redirected URL does not reference a HTTP resource."},
+      {Found("https://127.0.0.1/"),
+       "Error: the redirected URL does not reference a HTTP resource."},
   };
   for (const Case& c : cases) {
     BKRedirects hops(BKSurveyOptions{}, "http://127.0.0.1/a");

@@ -22,7 +22,10 @@ TEST(ValidatorTest, OnlyAChangeFromAStoredValueOfTheSameKindMarksThePage) {
       {"first survey records", "", "", {BKValidatorKind::etag, "\"1\""}, false},
       {"same ETag", "\"1\"", "", {BKValidatorKind::etag, "\"1\""}, false},
       {"other ETag", "\"1\"", "", {BKValidatorKind::etag, "W/\"1\""}, true},
-      {"first hash, though an ETag was stored", "\"1\"", "", {BKValidatorKind::bodyHash, "ab"},
+      {"first hash, though an ETag was stored",
+       "\"1\"",
+       "",
+       {BKValidatorKind::bodyHash, "ab"},
        false},
       {"same hash", "", "ab", {BKValidatorKind::bodyHash, "ab"}, false},
       {"other hash", "", "ab", {BKValidatorKind::bodyHash, "cd"}, true},
@@ -34,8 +37,8 @@ TEST(ValidatorTest, OnlyAChangeFromAStoredValueOfTheSameKindMarksThePage) {
     item.m_strValidatorHash = c.hash;
     EXPECT_EQ(BKApplyValidator(item, c.seen, survey), c.changed) << c.what;
     EXPECT_EQ(item.m_stLastUpdate, c.changed ? survey : before) << c.what;
-    const std::string& stored = c.seen.m_kind == BKValidatorKind::etag ? item.m_strValidatorETag
-                                                                        : item.m_strValidatorHash;
+    const std::string& stored =
+        c.seen.m_kind == BKValidatorKind::etag ? item.m_strValidatorETag : item.m_strValidatorHash;
     EXPECT_EQ(stored, c.seen.m_strValue) << c.what;
   }
 }
