@@ -142,15 +142,13 @@ void BKTerminalProgress::Destroy() {
 void BKTerminalProgress::OnProgressChanged(const BKProgress& progress) {
   if (m_bTerminal) {
     Draw();
-  } else if (progress.m_nDone > 0 &&
-             (m_nStatusCalls > 0 || progress.m_strStatusPrefix != m_strLastPrinted)) {
-    // One line per surveyed item; items that were not probed print nothing,
-    // nor does the start before the first item.
+  } else if (progress.m_nSurveyed > m_nSurveyedPrinted) {
+    // One line per surveyed item as it ends (probes run side by side); items
+    // that were not probed print nothing, nor does the start.
     std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(progress)).c_str(),
-                 progress.m_nDone, progress.m_nTotal, progress.m_strStatusPrefix.c_str());
+                 progress.m_nDone, progress.m_nTotal, progress.m_strLastDone.c_str());
     std::fflush(m_pOut);
-    m_strLastPrinted = progress.m_strStatusPrefix;
-    m_nStatusCalls = 0;
+    m_nSurveyedPrinted = progress.m_nSurveyed;
   }
 }
 
@@ -158,7 +156,6 @@ void BKTerminalProgress::OnStatusLineChanged(const BKProgress& progress) {
   const std::string& text = progress.GetStatusLine();
   size_t newline = text.find('\n');
   m_strStatus = newline == std::string::npos ? text : text.substr(newline + 1);
-  ++m_nStatusCalls;
   if (m_bTerminal && m_bShown) Draw();
 }
 

@@ -33,8 +33,7 @@ class BKTerminalProgress : public BKProgressObserver {
   bool m_bTerminal;
   bool m_bShown = false;
   std::string m_strStatus;             // the notification text, without the prefix
-  int m_nStatusCalls = 0;              // notifications since the last plain line
-  std::string m_strLastPrinted;        // prefix of the last plain line
+  int m_nSurveyedPrinted = 0;          // surveyed items that have their plain line
   BKMessageHandler m_previousHandler;  // while shown, messages clear the line first
 };
 

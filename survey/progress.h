@@ -57,8 +57,10 @@ class BKProgress {
 
   // The URL of the item whose notification or end came last; set by the run.
   std::string m_strStatusPrefix;
-  // The URL of the probed item that ended last (probes run side by side).
+  // The URL of the probed item that ended last (probes run side by side),
+  // and how many probed items have ended.
   std::string m_strLastDone;
+  int m_nSurveyed = 0;
   // Items handled so far and items in the whole tree; set by the run before
   // each SetProgress, for front ends that show counts (the terminal).
   int m_nDone = 0;

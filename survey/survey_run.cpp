@@ -109,6 +109,7 @@ class BKSurveyLoop : public BKSurveyFeed {
     m_progress.m_strStatusPrefix = BKUrlForDisplay(listed.m_strURL);
     m_progress.m_strLastDone = m_progress.m_strStatusPrefix;
     ++m_result.m_nSurveyed;
+    m_progress.m_nSurveyed = m_result.m_nSurveyed;
     if (BKRefusedAsHttps(listed.m_strURL, result)) ++m_result.m_nHttpsSkipped;
     BKProbeOutcome outcome = Outcome(result);
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
