@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "app/globals.h"
 #include "store/doc.h"
@@ -200,6 +201,46 @@ TEST_F(SurveyEngineTest, OtherHostsGoOnWhileThePromptIsOpen) {
   EXPECT_EQ(updated, (std::vector<std::string>{"1", "2", "3", "4"}));
   ASSERT_EQ(a.Requests().size(), 2u);
   EXPECT_EQ(a.Requests()[1].Header("Authorization"), "Basic dXNlcjpzM2NyZXQ=");
+}
+
+// Watches which threads call it, and says when the run has told it twice
+// that it waits.
+class BKThreadWatcher : public BKProgressObserver {
+ public:
+  void OnProgressChanged(const BKProgress&) override { Saw(); }
+  void OnStatusLineChanged(const BKProgress&) override { Saw(); }
+  void OnWaiting(const BKProgress&) override {
+    Saw();
+    if (++m_nWaiting == 2) m_waitedTwice.set_value();
+  }
+  void Saw() {
+    if (std::this_thread::get_id() != m_caller) ++m_nElsewhere;
+  }
+  const std::thread::id m_caller = std::this_thread::get_id();
+  int m_nElsewhere = 0;
+  int m_nWaiting = 0;
+  std::promise<void> m_waitedTwice;
+};
+
+// A front end that processes its input only in observer calls keeps getting
+// them while a server is slow, and only ever on its own thread.
+TEST_F(SurveyEngineTest, ObserversAreCalledOnTheCallersThreadAndToldOfWaiting) {
+  Server& a = AddServer("127.0.0.2");
+  BKThreadWatcher watcher;
+  std::shared_future<void> waited = watcher.m_waitedTwice.get_future().share();
+  a.SetHandler([&](const Server::Request&) {
+    EXPECT_EQ(waited.wait_for(kPatience), std::future_status::ready);
+    return Dated();
+  });
+  AddItem("1", a.Url("/slow"));
+  m_progress.AddObserver(watcher);
+
+  EXPECT_EQ(Survey(8, 2).m_nErrors, 0);
+  m_progress.RemoveObserver(watcher);
+
+  EXPECT_GE(watcher.m_nWaiting, 2);
+  EXPECT_EQ(watcher.m_nElsewhere, 0);
+  EXPECT_TRUE(Written("1"));
 }
 
 // Two probes in flight at once notify in turns; in the log each item's lines
