@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -213,21 +214,37 @@ class BKPrivateDesktop {
   std::unique_ptr<BKFakeNotificationServer> m_pServer;
 };
 
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 class SurveyNotifyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BKClearProxyEnv();
-    m_server.SetHandler([](const Server::Request&) {
-      return Server::Reply{
-          Server::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"})};
-    });
+  void SetUp() override { BKClearProxyEnv(); }
+  // Started on first use, after a private bus: the bus forks a watcher
+  // process, which should not inherit the server's thread.
+  Server& Web() {
+    if (!m_pServer) {
+      m_pServer = std::make_unique<Server>();
+      m_pServer->SetHandler([](const Server::Request&) {
+        return Server::Reply{
+            Server::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"})};
+      });
+    }
+    return *m_pServer;
   }
   // Four bookmarks whose pages all changed since the (never run) last survey.
   void AddChangedItems(const BKTempHome& home) {
     CBKDoc doc(home.DataDir());
     for (const std::string& title : m_titles) {
       BKItem item;
-      item.m_strURL = m_server.Url("/");
+      item.m_strURL = Web().Url("/");
       ASSERT_TRUE(doc.WriteItem("BookMark\\" + title, item));
     }
   }
@@ -238,7 +255,7 @@ class SurveyNotifyTest : public ::testing::Test {
   }
 
   const std::set<std::string> m_titles{"天気予報", "日記", "技術ニュース", "写真"};
-  Server m_server;
+  std::unique_ptr<Server> m_pServer;
 };
 
 // A copy that was not installed has no service: the survey sends the notification itself.
@@ -276,11 +293,11 @@ TEST_F(SurveyNotifyTest, TheDesktopIsToldWhatChanged) {
 // runs its open-window action, and with nothing left to answer it goes.
 TEST_F(SurveyNotifyTest, TheServiceShowsItAndAnswersTheClick) {
   BKTempHome home;
-  AddChangedItems(home);
   home.WriteFile("services/" + std::string(BK_APP_ID) + ".service",
                  "[D-BUS Service]\nName=" + std::string(BK_APP_ID) +
                      "\nExec=" VELDRIN_EXE " --gapplication-service\n");
   BKPrivateDesktop desktop(home.Dir() + "/services");
+  AddChangedItems(home);
   BKRunResult run = Survey(home, true);
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(desktop.Server().WaitUntil([&] { return !desktop.Server().Notices().empty(); }));
@@ -304,9 +321,12 @@ TEST_F(SurveyNotifyTest, WithoutASessionBusTheSurveyIsUnchanged) {
   BKRunResult expected = Survey(plain, false);
   BKRunResult run = Survey(notified, true);
   EXPECT_EQ(run.status, expected.status);
-  EXPECT_EQ(run.out, expected.out);
-  EXPECT_EQ(run.err, expected.err);
+  // The same lines; the updated ones come in the order the answers did.
+  EXPECT_EQ(SortedLines(run.out), SortedLines(expected.out));
   EXPECT_NE(run.out.find("4 updated"), std::string::npos) << run.out;
+  // Standard error holds the progress lines alone (how many depends on timing).
+  for (const std::string& line : SortedLines(run.err))
+    EXPECT_NE(line.find(Web().Url("/")), std::string::npos) << line;
 }
 
 }  // namespace
