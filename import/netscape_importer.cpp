@@ -62,7 +62,12 @@ bool BKNetscapeImporter::Import(const std::string& path) {
   return true;
 }
 
-void BKNetscapeImporter::OpenList() { current = static_cast<int>(entries.size()); }
+void BKNetscapeImporter::OpenList() {
+  // The list belongs to the entry before it; a link becomes an entry only then.
+  if (m_lastLink) entries.push_back(*m_lastLink);
+  m_lastLink.reset();
+  current = static_cast<int>(entries.size());
+}
 
 void BKNetscapeImporter::CloseList() {
   // One closing tag too many leaves us in the destination folder.
@@ -74,6 +79,7 @@ BKImportFolder* BKNetscapeImporter::CurrentFolder() {
 }
 
 void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
+  m_lastLink.reset();
   BKImportFolder* parent = CurrentFolder();
   const std::string name = BKImportName(ReadHeadingTitle(line));
   // An empty title names no folder: its links go to the enclosing one. Inside
@@ -107,7 +113,7 @@ void BKNetscapeImporter::AddLinkEntry(const std::string& line) {
   if (!ReadLink(line, url, title)) return;
   BKImportFolder* folder = CurrentFolder();
   // A stray list after a link (a malformed file) holds its entries beside the link.
-  entries.push_back({current, folder});
+  m_lastLink = BKImportEntry{current, folder};
   if (!folder) {
     ++m_counts.m_nFailed;
     return;

@@ -2,6 +2,7 @@
 // Turns a Netscape-format bookmark file (every browser still exports one) into
 // folders and items below a destination folder of the store.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,7 +67,10 @@ class BKNetscapeImporter {
   void WriteLink(BKImportFolder& folder, const std::string& title, const std::string& url);
   void FinishWrites();
 
-  std::vector<BKImportEntry> entries;
+  std::vector<BKImportEntry> entries;  // headings, and links a list follows
+  // The last entry when it is a link: it joins entries only if a list follows,
+  // so that links take no memory of their own.
+  std::optional<BKImportEntry> m_lastLink;
   std::string destination;
   CBKDoc& document;
   int current = 0;  // entry whose list holds the next entries; 0: the destination
