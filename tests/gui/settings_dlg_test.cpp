@@ -1,5 +1,5 @@
-// The survey's settings dialog: the one switch over its single options, and
-// the settings file it writes.
+// The survey's settings dialog: the one switch over its single options, the
+// settings file it writes, and the window's survey that reads it.
 
 #include <memory>
 
@@ -11,8 +11,13 @@
 
 #include "app/gui/command_ids.h"
 #include "app/gui/menus.h"
+#include "app/settings.h"
 #include "gui/gui_test_support.h"
+#include "gui/main_window_fixture.h"
 #include "support/gui_text.h"
+#include "support/http_server.h"
+#include "support/no_proxy.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "survey/gui/settings_dlg.h"
 
@@ -91,4 +96,35 @@ TEST(SettingsDlg, ToolsMenuOpensIt) {
   };
   menu->SendEvent(ID_SETTINGS);
   EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+class SettingsInTheWindowTest : public BKMainWindowFixture {};
+
+}  // namespace
+
+// The window's survey takes the settings as they are when it starts, and says
+// in the status bar how many https bookmarks the classic survey left.
+TEST_F(SettingsInTheWindowTest, EachSurveyReadsTheSettingsAndCountsHttpsLeft) {
+  BKClearProxyEnv();
+  BKScopedEnv noHttpsProxy("https_proxy", nullptr), noHttpsProxyToo("HTTPS_PROXY", nullptr);
+  BKRefusingPort closed;
+  const std::string url = "https://127.0.0.1:" + std::to_string(closed.Port()) + "/";
+  WriteItem("BookMark", "secure", url);
+  Open();
+  auto status = [this] {
+    BKItem item;
+    EXPECT_TRUE(m_doc.ReadItem("BookMark\\secure", item));
+    return item.m_strSearchedStatus;
+  };
+
+  Command(ID_SURVEY_ALL);
+  EXPECT_EQ(status(), "Error:のURLの形式が不正です");
+  EXPECT_EQ(U(m_pFrame->GetStatusBar()->GetStatusText(0)),
+            "https のﾌﾞｯｸﾏｰｸ 1 件は調査していません (ﾂｰﾙ → 設定... で調査できます)");
+
+  ASSERT_TRUE(BKWriteProfileString("Survey", "Https", "true"));
+  Command(ID_SURVEY_ALL);
+  EXPECT_EQ(status().rfind("Send Request にてエラー発生：Reason", 0), 0u) << status();
 }
