@@ -176,14 +176,20 @@ std::string BKTestHttpServer::Response(const std::string& status,
 }
 
 BKTestHttpServer::Reply BKTestHttpServer::NextReply(const Request& request) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_requests.push_back(request);
-  if (!m_queue.empty()) {
-    Reply reply = m_queue.front();
-    m_queue.pop_front();
-    return reply;
+  Handler handler;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(request);
+    if (!m_queue.empty()) {
+      Reply reply = m_queue.front();
+      m_queue.pop_front();
+      return reply;
+    }
+    handler = m_handler;
   }
-  if (m_handler) return m_handler(request);
+  // Outside the lock: a handler may wait for the test's thread, which may be
+  // asking this server something meanwhile.
+  if (handler) return handler(request);
   return Reply{Response("500 No Script"), BKAfter::close};
 }
 
