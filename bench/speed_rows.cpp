@@ -258,6 +258,24 @@ void BKSpeedBench::LatencyRows() {
   server.SetLatencyMs(0);
 }
 
+bool BKSpeedBench::Import(const std::string& file, long long links, const std::string& name,
+                          BKRun& run) {
+  const std::string home = Dir(name);
+  BKSpeedMakeHome(home);
+  bool ok = Run("veldrin import-bookmarks", Veldrin(home, {"import-bookmarks", file}), run);
+  if (ok) {
+    // A fast import must also be a whole one.
+    const long long items = BKSpeedCountItems(home + "/Data/BookMark");
+    if (items != links) {
+      m_vecNotes.push_back("veldrin import-bookmarks made " + Count(items) + " items of " +
+                           Count(links) + " links");
+      ok = false;
+    }
+  }
+  BKSpeedRemoveTree(home);
+  return ok;
+}
+
 void BKSpeedBench::ImportRow() {
   const int folders = Scaled(500, 50), links = 100;
   const std::string work =
@@ -281,11 +299,8 @@ void BKSpeedBench::ImportRow() {
     return ok;
   };
   auto import = [&](double& seconds) {
-    const std::string home = Dir("import-home-" + std::to_string(run++));
-    BKSpeedMakeHome(home);
     BKRun r;
-    const bool ok = Run("veldrin import-bookmarks", Veldrin(home, {"import-bookmarks", file}), r);
-    BKSpeedRemoveTree(home);
+    const bool ok = Import(file, folders * links, "import-home-" + std::to_string(run++), r);
     seconds = r.m_dSeconds;
     return ok;
   };
@@ -316,12 +331,8 @@ void BKSpeedBench::MemoryRow() {
   Run("veldrin --version", Veldrin(m_settings.m_strScratch, {"--version"}), idle);
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
     sync();
-    const std::string home = Dir("memory-home-" + std::to_string(i));
-    BKSpeedMakeHome(home);
     BKRun r;
-    const bool ok = Run("veldrin import-bookmarks", Veldrin(home, {"import-bookmarks", file}), r);
-    BKSpeedRemoveTree(home);
-    if (!ok) {
+    if (!Import(file, folders * links, "memory-home-" + std::to_string(i), r)) {
       m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 1.5×", "failed, see below"));
       BKSpeedRemoveTree(file);
       return;

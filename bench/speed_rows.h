@@ -44,6 +44,9 @@ class BKSpeedBench {
                  const std::function<bool(double&)>& ours, double& baseMedian, double& ourMedian);
   // Runs a program once; false (with a note naming `what`) unless it ended with 0.
   bool Run(const std::string& what, const BKRunSpec& spec, BKRun& run);
+  // Imports the export into a new program directory named name and removes it
+  // again; false (with a note) unless it ended with 0 and made `links` items.
+  bool Import(const std::string& file, long long links, const std::string& name, BKRun& run);
   BKRunSpec Veldrin(const std::string& home, std::vector<std::string> args) const;
   BKRunSpec Baseline(std::vector<std::string> args) const;
   // The most connections one host had open during our runs, as a note.

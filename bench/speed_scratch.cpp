@@ -42,6 +42,16 @@ void BKSpeedRemoveTree(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
+long long BKSpeedCountItems(const std::string& folder) {
+  long long count = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".url") ++count;
+  }
+  return count;
+}
+
 bool BKSpeedMakeHome(const std::string& dir, const std::string& settings) {
   return BKSpeedMakeDirs(dir + "/Data/BookMark") &&
          (settings.empty() || BKSpeedWriteFile(dir + "/Veldrin.conf", settings));

@@ -14,6 +14,8 @@ bool BKSpeedWriteFile(const std::string& path, const std::string& bytes);
 // mkdir -p; false when a part could not be made.
 bool BKSpeedMakeDirs(const std::string& path);
 void BKSpeedRemoveTree(const std::string& path);
+// The item files (*.url) in folder and below.
+long long BKSpeedCountItems(const std::string& folder);
 
 // A program directory: DIR/Data/BookMark, and DIR/Veldrin.conf holding
 // settings (empty: the defaults).
