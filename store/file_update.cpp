@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -108,7 +109,7 @@ void BKWriteFaultStep() {
     const char* value = getenv("VELDRIN_WRITE_FAULT");
     return value ? atol(value) : 0L;
   }();
-  static long s_nSteps = 0;
+  static std::atomic<long> s_nSteps{0};  // an import names its files on a thread of its own
   if (s_nFault > 0 && ++s_nSteps == s_nFault) raise(SIGKILL);
 }
 

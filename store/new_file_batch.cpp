@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <thread>
 
 #include "store/file_update.h"
 #include "store/text_file.h"
@@ -21,10 +22,13 @@ struct BKNewFileBatch::Pending {
 
 namespace {
 
-// Enough waiting files that an import of tens of thousands of links syncs a
-// handful of times; the soft limit on descriptors is raised towards it (it is
-// low only for programs that still use select(), which this one does not).
-constexpr rlim_t kWantedDescriptors = 8192 + 256;
+// Files per commit: enough that an import of tens of thousands of links syncs
+// a dozen times, few enough that the sync of one batch runs while the next is
+// written. Two batches are open at once; the soft limit on descriptors is
+// raised for them where needed (it is low only for programs that still use
+// select(), which this one does not).
+constexpr size_t kBatchFiles = 4096;
+constexpr rlim_t kWantedDescriptors = 2 * kBatchFiles + 256;
 
 size_t ChooseMaxPending() {
   struct rlimit limit;
@@ -36,7 +40,7 @@ size_t ChooseMaxPending() {
   }
   // Room for the descriptors the rest of the program holds.
   const rlim_t cur = limit.rlim_cur == RLIM_INFINITY ? kWantedDescriptors : limit.rlim_cur;
-  return cur > 512 ? static_cast<size_t>(cur - 256) : 64;
+  return cur > 512 ? std::min(kBatchFiles, static_cast<size_t>(cur - 256) / 2) : 64;
 }
 
 void SetError(BKFileError& error, int err, const std::string& path) {
@@ -51,6 +55,10 @@ BKNewFileBatch::BKNewFileBatch(size_t maxPending)
     : m_nMaxPending(maxPending ? maxPending : ChooseMaxPending()) {}
 
 BKNewFileBatch::~BKNewFileBatch() { Finish(); }
+
+void BKNewFileBatch::WaitForCommit() {
+  if (m_commit.joinable()) m_commit.join();
+}
 
 bool BKNewFileBatch::Add(const std::string& path, std::string_view bytes, BKFileError& error,
                          bool* openFailed) {
@@ -76,14 +84,26 @@ bool BKNewFileBatch::Add(const std::string& path, std::string_view bytes, BKFile
   pending->m_dev = st.st_dev;
   BKWriteFaultStep();
   m_pending.push_back(std::move(pending));
-  if (m_pending.size() >= m_nMaxPending) Commit();
+  if (m_pending.size() >= m_nMaxPending) {
+    // The sync waits for the disk: the next files are written meanwhile.
+    WaitForCommit();
+    m_commit = std::thread([this, batch = std::move(m_pending)]() mutable { CommitNow(batch); });
+    m_pending.clear();
+  }
   return true;
 }
 
 bool BKNewFileBatch::Commit() {
-  if (m_pending.empty()) return true;
+  WaitForCommit();
+  const size_t failedBefore = m_failures.size();
   std::vector<std::unique_ptr<Pending>> pending = std::move(m_pending);
   m_pending.clear();
+  CommitNow(pending);
+  return m_failures.size() == failedBefore;
+}
+
+void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
+  if (pending.empty()) return;
 
   // The content of every file is durable before any of them has a name.
   std::map<dev_t, int> syncError;
@@ -93,7 +113,6 @@ bool BKNewFileBatch::Commit() {
     syncError[p->m_dev] = syncfs(p->m_temp.Fd()) == 0 ? 0 : errno;
   }
 
-  bool ok = true;
   for (const auto& p : pending) {
     int err = syncError[p->m_dev];
     if (err == 0) {
@@ -101,7 +120,6 @@ bool BKNewFileBatch::Commit() {
       if (!p->m_temp.LinkAs(p->m_strPath)) err = errno;
     }
     if (err != 0) {
-      ok = false;
       BKFileError failure;
       SetError(failure, err, p->m_strPath);
       m_failures.push_back(failure);
@@ -109,7 +127,7 @@ bool BKNewFileBatch::Commit() {
     }
     m_mapNamedOn.try_emplace(p->m_dev, BKParentDir(p->m_strPath));
   }
-  return ok;  // the temporaries close now; one that took no name goes with its descriptor
+  pending.clear();  // closed: one that took no name goes with its descriptor
 }
 
 bool BKNewFileBatch::Finish() {

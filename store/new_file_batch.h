@@ -11,14 +11,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "store/file_error.h"
 
 class BKNewFileBatch {
  public:
-  // maxPending: commit by itself at this many waiting files; 0 chooses as many
-  // as the process may keep open (each waiting file holds a descriptor).
+  // maxPending: commit by itself at this many waiting files, on a thread of
+  // its own while the next files are written; 0 chooses a number the process
+  // may keep open twice over (each waiting file holds a descriptor).
   explicit BKNewFileBatch(size_t maxPending = 0);
   ~BKNewFileBatch();  // finishes
   BKNewFileBatch(const BKNewFileBatch&) = delete;
@@ -30,20 +32,27 @@ class BKNewFileBatch {
   // (read-only, no folder at all) from a failing write.
   bool Add(const std::string& path, std::string_view bytes, BKFileError& error,
            bool* openFailed = nullptr);
-  // One sync per file system, then every waiting file takes its name. False
-  // when a name could not be taken (Failures tells which; a name that exists
-  // by now is refused with accessDenied).
+  // Waits for a commit in progress; then one sync per file system, and every
+  // waiting file takes its name. False when a name could not be taken
+  // (Failures tells which; a name that exists by now is refused with accessDenied).
   bool Commit();
   // Commit, then one sync that makes the new names durable. False when any
   // file of the batch failed at a commit.
   bool Finish();
+  // Complete once Commit or Finish has returned.
   const std::vector<BKFileError>& Failures() const { return m_failures; }
 
   struct Pending;
 
  private:
+  void WaitForCommit();
+  // Syncs and names the files; m_failures and m_mapNamedOn are only touched here
+  // and, once the commit thread is joined, by the caller.
+  void CommitNow(std::vector<std::unique_ptr<Pending>>& pending);
+
   size_t m_nMaxPending;
   std::vector<std::unique_ptr<Pending>> m_pending;
   std::map<dev_t, std::string> m_mapNamedOn;  // file system → a folder with names not yet synced
   std::vector<BKFileError> m_failures;
+  std::thread m_commit;  // the commit of the previous batch, while it runs
 };

@@ -32,22 +32,28 @@ TEST(NewFileBatchTest, FilesAppearAtTheCommitAndNeverReplaceOthers) {
   EXPECT_EQ(batch.Failures()[0].m_cause, BKFileCause::accessDenied);
 }
 
+// Past maxPending a batch commits on a thread of its own while the next files
+// are written; every file ends up in place.
 TEST(NewFileBatchTest, CommitsByItselfAndTellsAFolderThatTakesNoFiles) {
   BKScratchDir dir;
   BKNewFileBatch batch(2);
   BKFileError error;
   bool openFailed = false;
-  for (const char* name : {"1.url", "2.url", "3.url"})
+  std::set<std::string> names;
+  for (int i = 0; i < 7; ++i) {
+    const std::string name = std::to_string(i) + ".url";
     ASSERT_TRUE(batch.Add(dir.Path(name), name, error, &openFailed));
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"1.url", "2.url"}));  // the first two committed
+    names.insert(name);
+  }
 
   BKWriteTestFile(dir.Path("file"), "");
-  EXPECT_FALSE(batch.Add(dir.Path("file/4.url"), "4", error, &openFailed));
+  names.insert("file");
+  EXPECT_FALSE(batch.Add(dir.Path("file/x.url"), "x", error, &openFailed));
   EXPECT_TRUE(openFailed);
-  EXPECT_EQ(error.m_strFileName, dir.Path("file/4.url"));
+  EXPECT_EQ(error.m_strFileName, dir.Path("file/x.url"));
   EXPECT_TRUE(batch.Finish());  // the failed Add was never pending
-  EXPECT_EQ(BKReadTestFile(dir.Path("3.url")), "3.url");
-  for (const std::string& name : dir.Names()) EXPECT_FALSE(BKIsTempFileName(name)) << name;
+  EXPECT_EQ(dir.Names(), names);  // no temporary left either
+  EXPECT_EQ(BKReadTestFile(dir.Path("6.url")), "6.url");
 }
 
 }  // namespace
