@@ -179,9 +179,15 @@ bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& e
 
 bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& error,
                       bool* openFailed, off_t maxBytes) {
+  return BKReadListedFileAt(AT_FDCWD, path, path, bytes, error, openFailed, maxBytes);
+}
+
+bool BKReadListedFileAt(int dirFd, const std::string& name, const std::string& path,
+                        std::string& bytes, BKFileError& error, bool* openFailed,
+                        off_t maxBytes) {
   if (openFailed) *openFailed = false;
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (openFailed) *openFailed = true;
     SetError(error, OpenCause(errno, path), path);

@@ -70,6 +70,12 @@ bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& e
 // opened blocking.
 bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& error,
                       bool* openFailed, off_t maxBytes);
+// The same for the entry name of the folder open as dirFd (AT_FDCWD: name is
+// a path), so that a folder's items are not each looked up from the root;
+// path names the file in errors.
+bool BKReadListedFileAt(int dirFd, const std::string& name, const std::string& path,
+                        std::string& bytes, BKFileError& error, bool* openFailed,
+                        off_t maxBytes);
 
 // Reads from the current offset to the end. False on a read error.
 bool BKReadAll(int fd, std::string& bytes);
