@@ -29,8 +29,9 @@ bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
   }
   // Items are opened relative to their folder, not looked up from the root each.
   const int dirFd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const std::unique_ptr<const int, void (*)(const int*)> closeDir(
-      &dirFd, [](const int* fd) { if (*fd >= 0) close(*fd); });
+  const std::unique_ptr<const int, void (*)(const int*)> closeDir(&dirFd, [](const int* fd) {
+    if (*fd >= 0) close(*fd);
+  });
   full += '/';
   const size_t folderLength = full.size();
   std::string bytes;
@@ -41,8 +42,8 @@ bool CBKDoc::ReadFolderItems(const std::string& rel, BKItemList& items) const {
     full += entry.m_strName;
     BKFileError error;
     bool openFailed = false;
-    if (!BKReadListedFileAt(dirFd < 0 ? AT_FDCWD : dirFd, dirFd < 0 ? full : entry.m_strName,
-                            full, bytes, error, &openFailed, kBKItemMaxBytes)) {
+    if (!BKReadListedFileAt(dirFd < 0 ? AT_FDCWD : dirFd, dirFd < 0 ? full : entry.m_strName, full,
+                            bytes, error, &openFailed, kBKItemMaxBytes)) {
       if (openFailed)
         BKShowOpenError(error);
       else

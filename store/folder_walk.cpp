@@ -132,7 +132,8 @@ bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
   struct stat st;
   if (!dir) {
     // A start folder that cannot be read has no children.
-    if (errno == ENOENT || errno == ENOTDIR || stat(start.m_strFull.c_str(), &st) != 0) return false;
+    if (errno == ENOENT || errno == ENOTDIR || stat(start.m_strFull.c_str(), &st) != 0)
+      return false;
     if (visit) visit(start, {});
     return true;
   }

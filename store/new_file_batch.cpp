@@ -72,8 +72,9 @@ bool BKNewFileBatch::Add(const std::string& path, std::string_view bytes, BKFile
   if (!pending->m_temp.Create(dir)) {
     err = errno;
     // Nothing was written: the folder itself refused, as a read-only file would.
-    if (openFailed) *openFailed = err == EACCES || err == EPERM || err == EROFS || err == ENOENT ||
-                                  err == ENOTDIR;
+    if (openFailed)
+      *openFailed =
+          err == EACCES || err == EPERM || err == EROFS || err == ENOENT || err == ENOTDIR;
   } else if (!BKWriteAll(pending->m_temp.Fd(), bytes) || fstat(pending->m_temp.Fd(), &st) != 0) {
     err = errno ? errno : EIO;
   }

@@ -183,8 +183,7 @@ bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& 
 }
 
 bool BKReadListedFileAt(int dirFd, const std::string& name, const std::string& path,
-                        std::string& bytes, BKFileError& error, bool* openFailed,
-                        off_t maxBytes) {
+                        std::string& bytes, BKFileError& error, bool* openFailed, off_t maxBytes) {
   if (openFailed) *openFailed = false;
   bytes.clear();
   const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

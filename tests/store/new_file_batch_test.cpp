@@ -51,7 +51,7 @@ TEST(NewFileBatchTest, CommitsByItselfAndTellsAFolderThatTakesNoFiles) {
   EXPECT_FALSE(batch.Add(dir.Path("file/x.url"), "x", error, &openFailed));
   EXPECT_TRUE(openFailed);
   EXPECT_EQ(error.m_strFileName, dir.Path("file/x.url"));
-  EXPECT_TRUE(batch.Finish());  // the failed Add was never pending
+  EXPECT_TRUE(batch.Finish());    // the failed Add was never pending
   EXPECT_EQ(dir.Names(), names);  // no temporary left either
   EXPECT_EQ(BKReadTestFile(dir.Path("6.url")), "6.url");
 }

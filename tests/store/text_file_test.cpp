@@ -120,10 +120,10 @@ void ExpectReaderWaitsForTheWriter(const std::string& path, BKReader readFile) {
 TEST(TextFileTest, LockedReaderWaitsForAWriterAndReadsItsNewContent) {
   BKScratchDir dir;
   BKWriteTestFile(dir.Path("a.url"), "old");
-  ExpectReaderWaitsForTheWriter(dir.Path("a.url"), [](const std::string& path, std::string& bytes,
-                                                      BKFileError& error) {
-    return BKReadWholeFile(path, bytes, error);
-  });
+  ExpectReaderWaitsForTheWriter(
+      dir.Path("a.url"), [](const std::string& path, std::string& bytes, BKFileError& error) {
+        return BKReadWholeFile(path, bytes, error);
+      });
 }
 
 // The listing reads without the lock, except a file with several names: that
@@ -132,10 +132,10 @@ TEST(TextFileTest, ListingWaitsForAWriterOfAFileWithSeveralNames) {
   BKScratchDir dir;
   BKWriteTestFile(dir.Path("a.url"), "old");
   ASSERT_EQ(link(dir.Path("a.url").c_str(), dir.Path("b.url").c_str()), 0);
-  ExpectReaderWaitsForTheWriter(dir.Path("a.url"), [](const std::string& path, std::string& bytes,
-                                                      BKFileError& error) {
-    return BKReadListedFile(path, bytes, error, nullptr, kBKItemMaxBytes);
-  });
+  ExpectReaderWaitsForTheWriter(
+      dir.Path("a.url"), [](const std::string& path, std::string& bytes, BKFileError& error) {
+        return BKReadListedFile(path, bytes, error, nullptr, kBKItemMaxBytes);
+      });
   EXPECT_EQ(BKReadTestFile(dir.Path("b.url")), "new");
 }
 
