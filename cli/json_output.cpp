@@ -69,5 +69,6 @@ void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool can
          {"errors", result.m_nErrors},
          {"writeFailures", result.m_nWriteFailures},
          {"cancelled", cancelled},
+         {"httpsSkipped", result.m_nHttpsSkipped},
          {"items", list}});
 }

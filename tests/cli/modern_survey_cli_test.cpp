@@ -56,6 +56,9 @@ TEST(ModernSurveyCliTest, ModernRunSurveysHttpsAndRedirectsTheClassicOneDoesNot)
   EXPECT_EQ(read("secure").m_strSearchedStatus, "Error:のURLの形式が不正です");
   EXPECT_EQ(read("moved").m_strSearchedStatus,
             "Error: the redirected URL does not reference a HTTP resource.");
+  BKRunResult classicJson =
+      BKVeldrinProcess(home, {"--home", home.Dir(), "survey", "--json"}).Wait();
+  EXPECT_NE(classicJson.out.find("\"httpsSkipped\": 1,"), std::string::npos) << classicJson.out;
 
   BKRunResult modern = BKVeldrinProcess(home, {"--home", home.Dir(), "survey", "--modern"}).Wait();
   EXPECT_EQ(modern.status, 0);
