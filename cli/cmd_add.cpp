@@ -1,41 +1,19 @@
-#include <glib.h>
-
 #include <cstdio>
-#include <memory>
 
 #include "app/message.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "import/bookmark_name.h"
+#include "import/url_title.h"
 #include "store/ascii_case.h"
 #include "store/item_commands.h"
 
 namespace {
 
-struct BKUriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-struct BKGFree {
-  void operator()(char* text) const { g_free(text); }
-};
-
-// "https://example.com/news/today?x=1" → "example.com/news/today": what a
-// reader recognises of the page. Escapes are decoded when that gives text.
-std::string ReadableURL(const std::string& url) {
-  std::unique_ptr<GUri, BKUriUnref> uri(g_uri_parse(
-      url.c_str(), GUriFlags(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED), nullptr));
-  if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) return url;
-  std::string path = g_uri_get_path(uri.get());
-  std::unique_ptr<char, BKGFree> decoded(g_uri_unescape_string(path.c_str(), nullptr));
-  if (decoded && g_utf8_validate(decoded.get(), -1, nullptr)) path = decoded.get();
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return g_uri_get_host(uri.get()) + path;
-}
-
 // The title a new item gets without --title: the readable URL as a name
 // (its slashes as "／"), shortened to fit the folder.
 std::string TitleFromURL(const CBKDoc& doc, const std::string& folderRel, const std::string& url) {
-  const std::string name = BKImportName(ReadableURL(url));
+  const std::string name = BKImportName(BKTitleFromUrl(url));
   std::string fitted;
   return BKFitItemName(doc.DataDir(), folderRel, name, "", fitted) ? fitted : name;
 }

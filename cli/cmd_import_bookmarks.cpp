@@ -7,6 +7,7 @@
 #include "app/message.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
+#include "cli/import_progress.h"
 #include "import/netscape_importer.h"
 #include "store/doc.h"
 #include "store/file_error.h"
@@ -72,8 +73,20 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   if (BKCreateChildFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;
   const std::string destination = intoRel + "\\" + name;
   BKNetscapeImporter importer(destination, doc, resume);
-  const bool read = importer.Import(file);
+  bool read;
+  {
+    BKTerminalImportProgress progress;
+    importer.SetProgress(progress.Hook(&importer.Counts()));
+    read = importer.Import(file);
+  }
   const int failed = importer.Counts().m_nFailed;
+  if (importer.Stopped()) {
+    // What was written stays; the same command with --resume writes the rest.
+    std::fprintf(stderr,
+                 "veldrin: import stopped; import-bookmarks --resume with the same file and "
+                 "folder finishes it\n");
+    return kBKExitCancelled;
+  }
   if (!read || failed > 0) {
     BKMessageBox(kFailed);
     if (failed > 0) {

@@ -3,6 +3,7 @@
 #include "app/message.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
+#include "cli/import_progress.h"
 #include "import/browser_bookmarks.h"
 #include "import/browser_import.h"
 #include "store/folder_commands.h"
@@ -57,7 +58,16 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   }
   if (BKCreateChildFolder(doc, intoRel, name) != BKFolderResult::done) return 1;
   BKImportCounts counts;
-  const bool read = BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts);
+  bool read, stopped = false;
+  {
+    BKTerminalImportProgress progress;
+    read = BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts, progress.Hook(), &stopped);
+  }
+  if (stopped) {
+    std::fprintf(stderr, "veldrin: import stopped; what was imported stays in %s\\%s\n",
+                 intoRel.c_str(), name.c_str());
+    return kBKExitCancelled;
+  }
   if (!read || counts.m_nFailed > 0) {
     BKMessageBox(kFailed);
     if (counts.m_nFailed > 0) {

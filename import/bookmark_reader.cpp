@@ -75,6 +75,7 @@ bool BKBookmarkReader::NextText() {
   if (whole == 0) return false;
   m_strText = BKDecodeBookmarkBytes(std::string_view(m_strRaw).substr(0, whole), m_coding);
   m_strRaw.erase(0, whole);
+  m_nTaken += whole;
   return true;
 }
 

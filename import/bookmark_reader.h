@@ -4,6 +4,7 @@
 // (BKNetscapeImporter::DecodeBookmarkText): by a BOM or the header's charset,
 // else by whether the whole file is valid UTF-8, which then takes a first pass.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class BKBookmarkReader {
   // line without a line end counts. False at the end or on a read error.
   bool Next(std::string& line);
   bool Failed() const { return m_bFailed; }
+  // Bytes of the file whose lines Next has begun to hand out; it grows a
+  // block at a time, after the lines of the block before have all been had.
+  uint64_t BytesTaken() const { return m_nTaken; }
 
  private:
   // Appends the next block to m_strRaw; false at the end of the file or on an error.
@@ -46,6 +50,7 @@ class BKBookmarkReader {
   std::string m_strRaw;   // bytes read but not decoded yet
   std::string m_strText;  // decoded whole lines
   size_t m_nPos = 0;      // next line in m_strText
+  uint64_t m_nTaken = 0;
   bool m_bEnd = false;
   bool m_bFailed = false;
 };

@@ -31,7 +31,8 @@ class BKMemoryFile {
 }  // namespace
 
 bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
-                          const BKBookmarkNode& root, BKImportCounts& counts) {
+                          const BKBookmarkNode& root, BKImportCounts& counts,
+                          const BKImportProgressFn& progress, bool* stopped) {
   // The importer reads a bookmark file: it gets one in memory, so nothing is
   // written outside the collection.
   BKMemoryFile file;
@@ -43,7 +44,9 @@ bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
     return false;
   }
   BKNetscapeImporter importer(destinationRel, doc);
+  importer.SetProgress(progress);
   const bool read = importer.Import(file.Path());
   counts = importer.Counts();
+  if (stopped) *stopped = importer.Stopped();
   return read;
 }

@@ -12,6 +12,8 @@ class CBKDoc;
 
 // Imports root's children into the existing folder destinationRel. False when
 // the bookmarks could not be handed to the importer (message shown), as a
-// bookmark file that cannot be read; counts tells what was made.
+// bookmark file that cannot be read, or when progress stopped the import
+// (*stopped set, no message); counts tells what was made.
 bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
-                          const BKBookmarkNode& root, BKImportCounts& counts);
+                          const BKBookmarkNode& root, BKImportCounts& counts,
+                          const BKImportProgressFn& progress = {}, bool* stopped = nullptr);

@@ -37,7 +37,8 @@ std::string HomeDir() {
 
 }  // namespace
 
-bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::string& dstFullPath) {
+bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::string& dstFullPath,
+                                 const ProgressFn& progress) {
   std::error_code ec;
   fs::path from = fs::path(srcFullPath).lexically_normal();
   if (!from.has_filename()) from = from.parent_path();  // "a/b/" names b
@@ -56,16 +57,29 @@ bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::stri
   fs::path to = fs::path(dstFullPath) / name;
   if (!fs::create_directory(to, ec)) return false;
 
-  // Links inside the source are copied as links, never followed, so a link
-  // back to an ancestor cannot make the copy endless. The source itself may
-  // be a link (a Wine prefix links its folders): its content is copied.
-  const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
-  fs::directory_iterator it(from, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    fs::copy(it->path(), to / it->path().filename(), options, ec);
+  // Links inside the source are copied as links, never followed (the walk
+  // does not enter them), so a link back to an ancestor cannot make the copy
+  // endless. The source itself may be a link (a Wine prefix links its
+  // folders): its content is copied.
+  std::vector<fs::path> entries;
+  fs::recursive_directory_iterator it(from, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    entries.push_back(it->path().lexically_relative(from));
+  if (ec) return false;
+  // Parents come before their children in the walk's order.
+  const uint64_t total = entries.size();
+  if (progress && !progress(0, total)) return false;
+  uint64_t done = 0;
+  for (const fs::path& entry : entries) {
+    const fs::path source = from / entry;
+    if (fs::is_directory(fs::symlink_status(source, ec)))
+      fs::create_directory(to / entry, ec);
+    else if (!ec)
+      fs::copy(source, to / entry, fs::copy_options::copy_symlinks, ec);
     if (ec) return false;
+    if (progress && !progress(++done, total)) return false;
   }
-  return !ec;
+  return true;
 }
 
 std::string BKFavoritesCopy::LocateFavorites() {

@@ -6,12 +6,14 @@
 #include "import/netscape_importer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
 
 #include "import/bookmark_name.h"
 #include "import/bookmark_reader.h"
+#include "import/url_title.h"
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/item.h"
@@ -39,8 +41,21 @@ bool BKNetscapeImporter::Import(const std::string& path) {
 
   BKBookmarkReader reader(file.Fd());
   std::string line;
-  if (reader.Start()) {
+  struct stat st {};
+  const uint64_t size = fstat(file.Fd(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  // The hook hears of whole blocks only: a few calls for a large file.
+  uint64_t told = 0;
+  auto tell = [&](uint64_t done) {
+    if (m_progress && !m_progress(done, size)) m_bStopped = true;
+    return !m_bStopped;
+  };
+  if (reader.Start() && tell(0)) {
     while (reader.Next(line)) {
+      if (reader.BytesTaken() != told) {
+        // The lines of the block before are all written: a stop may come here.
+        if (told > 0 && !tell(told)) break;
+        told = reader.BytesTaken();
+      }
       switch (ClassifyBookmarkLine(line)) {
         case LineKind::ListOpen: OpenList(); break;
         case LineKind::ListClose: CloseList(); break;
@@ -52,6 +67,7 @@ bool BKNetscapeImporter::Import(const std::string& path) {
     }
   }
   FinishWrites();
+  if (m_bStopped) return false;
   if (reader.Failed()) {
     // What was read before the failure stays imported.
     error.m_cause = BKFileCause::generic;
@@ -59,6 +75,8 @@ bool BKNetscapeImporter::Import(const std::string& path) {
     BKShowIoError(error);
     return false;
   }
+  tell(size);
+  m_bStopped = false;  // a stop asked for after the last block came too late
   return true;
 }
 
@@ -121,15 +139,19 @@ void BKNetscapeImporter::AddLinkEntry(const std::string& line) {
   WriteLink(*folder, title, url);
 }
 
-void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& title,
+void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& linkTitle,
                                    const std::string& url) {
+  // A link without a title (an icon in a browser's bar) is named after its
+  // URL, as an item added without a title is, never a hidden ".url".
+  std::string title = BKImportName(linkTitle);
+  if (title.empty()) title = BKImportName(BKTitleFromUrl(url));
   std::string name;
-  switch (folder.PlaceLink(BKImportName(title), url, name)) {
+  switch (folder.PlaceLink(title, url, name)) {
     case BKImportFolder::Place::present: ++m_counts.m_nKept; return;
     case BKImportFolder::Place::tooLong: {
       BKFileError error;
       error.m_cause = BKFileCause::badPath;
-      error.m_strFileName = document.ItemFullPath(folder.Rel() + "\\" + BKImportName(title));
+      error.m_strFileName = document.ItemFullPath(folder.Rel() + "\\" + title);
       BKShowOpenError(error);
       ++m_counts.m_nFailed;
       return;

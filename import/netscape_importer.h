@@ -2,6 +2,8 @@
 // Turns a Netscape-format bookmark file (every browser still exports one) into
 // folders and items below a destination folder of the store.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,10 @@
 #include "store/new_file_batch.h"
 
 class CBKDoc;
+
+// Told as an import goes: how much of how much is done (bytes of a file, files
+// of a folder). Returning false stops the import after the piece in hand.
+using BKImportProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 
 // What one import made, and what it could not.
 struct BKImportCounts {
@@ -31,8 +37,13 @@ class BKNetscapeImporter {
   BKNetscapeImporter(std::string destination, CBKDoc& document, bool resume = false);
 
   // True when the whole file was read; Counts() tells whether all was written.
+  // Stopped by the progress hook it is false, and Stopped() is true: what was
+  // written stays, and a resumed run finishes the import.
   bool Import(const std::string& path);
   const BKImportCounts& Counts() const { return m_counts; }
+  // Called before the first line, after each block of lines, and at the end.
+  void SetProgress(BKImportProgressFn progress) { m_progress = std::move(progress); }
+  bool Stopped() const { return m_bStopped; }
 
   // Location of the user's bookmark file in the usual places; false when none.
   static bool FindBookmarkFile(std::string& path);
@@ -79,6 +90,8 @@ class BKNetscapeImporter {
   std::unordered_map<std::string, BKImportFolder> m_folders;
   BKImportFolder* m_pDestination;
   BKImportCounts m_counts;
+  BKImportProgressFn m_progress;
+  bool m_bStopped = false;
   // New items become durable together, not one sync per file.
   BKNewFileBatch m_batch;
 };

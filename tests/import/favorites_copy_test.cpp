@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -54,6 +56,33 @@ TEST_F(FavoritesCopyTest, LinksAreCopiedAsLinksAndCopiesIntoItselfRefused) {
   EXPECT_FALSE(fs::exists(Src() + "/ニュース/Favorites"));
   EXPECT_FALSE(BKFavoritesCopy::CopyFolder(m_home.Dir() + "/fav/none", Dst()));
   EXPECT_FALSE(BKFavoritesCopy::CopyFolder(Src(), Dst() + "/none"));
+}
+
+TEST_F(FavoritesCopyTest, ProgressCountsEachFileAndAStopKeepsWhatWasCopied) {
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  auto record = [&calls](uint64_t done, uint64_t total) {
+    calls.emplace_back(done, total);
+    return true;
+  };
+  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src(), Dst(), record));
+  // a.url, ニュース, ニュース/b.url and desktop.ini
+  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, 4}, {1, 4}, {2, 4}, {3, 4},
+                                                               {4, 4}};
+  EXPECT_EQ(calls, expected);
+
+  m_home.MakeDir("Data/BookMark/IE2");
+  int copied = 0;
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(
+      Src(), m_home.BookMark() + "/IE2", [&copied](uint64_t done, uint64_t) {
+        copied = static_cast<int>(done);
+        return done < 1;
+      }));
+  EXPECT_EQ(copied, 1);
+  int present = 0;
+  for ([[maybe_unused]] const auto& entry :
+       fs::recursive_directory_iterator(m_home.BookMark() + "/IE2/Favorites"))
+    ++present;
+  EXPECT_EQ(present, 1);
 }
 
 TEST(FavoritesLocate, WinePrefixFavoritesOfTheUserFirst) {

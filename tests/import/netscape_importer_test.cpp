@@ -383,8 +383,19 @@ TEST_F(NetscapeImport, FileShapes) {
       {"a list after a link holds its entries beside it",
        "<H1>T</H1>\n<DL>\n<A HREF=\"http://a/\">A</A>\n<DL>\n<A HREF=\"http://b/\">B</A>\n</DL>\n",
        {"T/", "T/A.url=http://a/", "T/B.url=http://b/"}},
-      {"URL without closing quote", "<A HREF=\"http://a/>A</A>\n", {".url=http://a/>A</A>"}},
-      {"link without title", "<A HREF=\"http://a/\" ADD_DATE=\"1\"\n", {".url=http://a/"}},
+      // An untitled link is named after its URL, never a hidden ".url".
+      {"URL without closing quote", "<A HREF=\"http://a/>A</A>\n", {"a／A／A.url=http://a/>A</A>"}},
+      {"link without title", "<A HREF=\"http://a/\" ADD_DATE=\"1\"\n", {"a.url=http://a/"}},
+      {"empty anchors of a bar",
+       "<H3>Bar</H3>\n<DL>\n<A HREF=\"https://www.example.com/icons/?x=1\"></A>\n"
+       "<A HREF=\"https://www.example.com/icons/#top\"></A>\n"
+       "<A HREF=\"http://a/%E6%97%A5%E6%9C%AC\"></A>\n</DL>\n",
+       {"Bar/", "Bar/www.example.com／icons.url=https://www.example.com/icons/?x=1",
+        "Bar/www.example.com／icons (2).url=https://www.example.com/icons/#top",
+        "Bar/a／日本.url=http://a/%E6%97%A5%E6%9C%AC"}},
+      {"a title of forbidden characters only", "<A HREF=\"http://a/\">&lt;&gt;</A>\n",
+       {"a.url=http://a/"}},
+      {"no host: the URL itself, colon dropped", "<A HREF=\"mailto:x@a\"></A>\n", {"mailtox@a.url=mailto:x@a"}},
       {"times in another order",
        "<A HREF=\"http://a/\" LAST_MODIFIED=\"3\" ADD_DATE=\"1\">A</A>\n",
        {"A.url=http://a/"}},
@@ -514,6 +525,52 @@ TEST_F(NetscapeImport, SameTitleIsNumberedAndAResumedRunFinishesWithoutDuplicate
   expected.erase("T/Same.url=http://a/");
   expected.insert({"T/SAME.url=http://mine/", "T/Same (5).url=http://a/"});
   EXPECT_EQ(Result(), expected);
+}
+
+TEST_F(NetscapeImport, ProgressIsToldPerBlockAndAStopIsFinishedByAResumedRun) {
+  // Icons inline as browsers export them: a few MiB, so several blocks.
+  const std::string icon(8000, 'x');
+  std::string file = "<H1>T</H1>\n<DL>\n";
+  constexpr int kLinks = 600;
+  for (int i = 0; i < kLinks; ++i) {
+    file += "<A HREF=\"http://a/" + std::to_string(i) + "\" ICON=\"data:" + icon + "\">L" +
+            std::to_string(i) + "</A>\n";
+  }
+  file += "</DL>\n";
+  m_home.WriteFile("bookmarks.html", file);
+  const std::string path = m_home.Dir() + "/bookmarks.html";
+
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  BKNetscapeImporter importer("BookMark\\Dest", m_doc);
+  importer.SetProgress([&calls](uint64_t done, uint64_t total) {
+    calls.emplace_back(done, total);
+    return calls.size() < 3;  // the second block's report stops it
+  });
+  EXPECT_FALSE(importer.Import(path));
+  EXPECT_TRUE(importer.Stopped());
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], std::make_pair(uint64_t{0}, uint64_t{file.size()}));
+  EXPECT_LT(calls[1].first, calls[2].first);
+  EXPECT_LT(calls[2].first, file.size());
+  const int written = importer.Counts().m_nItems;
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, kLinks);
+  EXPECT_EQ(static_cast<int>(Result().size()), written + 1);  // every written item is there
+
+  calls.clear();
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  again.SetProgress([&calls](uint64_t done, uint64_t total) {
+    calls.emplace_back(done, total);
+    return true;
+  });
+  ASSERT_TRUE(again.Import(path));
+  EXPECT_FALSE(again.Stopped());
+  EXPECT_EQ(again.Counts().m_nKept, written);
+  EXPECT_EQ(again.Counts().m_nItems, kLinks - written);
+  EXPECT_EQ(static_cast<int>(Result().size()), kLinks + 1);
+  ASSERT_GE(calls.size(), 4u);  // the start, two blocks at least, the end
+  EXPECT_LT(calls.size(), 20u);
+  EXPECT_EQ(calls.back(), std::make_pair(uint64_t{file.size()}, uint64_t{file.size()}));
 }
 
 TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
