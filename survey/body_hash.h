@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-constexpr size_t BK_BODY_HASH_LIMIT = 2 * 1024 * 1024;
+constexpr size_t BK_BODY_HASH_LIMIT = size_t{2} * 1024 * 1024;
 
 class BKBodyHash {
  public:

@@ -141,7 +141,8 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
   for (const char* h : {"Accept: text/*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
     curl_slist* list = curl_slist_append(headers.get(), h);
     if (!list) co_return Fail(kHeadersFailed);
-    headers.release();
+    // The first append makes the head; later ones return it again.
+    (void)headers.release();
     headers.reset(list);
   }
   // The whole transfer is bounded: a HEAD is one send and one header receive.
