@@ -8,16 +8,43 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "store/file_update.h"
 #include "store/text_file.h"
 #include "store/write_temp.h"
 
+// A folder files are added to, open so that each file is made and named
+// relative to it rather than looked up from the root.
+struct BKNewFileBatch::Folder {
+  std::string m_strPath;
+  int m_fd = -1;
+  dev_t m_dev = 0;
+  ~Folder() {
+    if (m_fd >= 0) close(m_fd);
+  }
+};
+
 struct BKNewFileBatch::Pending {
   std::string m_strPath;
-  BKWriteTemp m_temp;
-  dev_t m_dev = 0;
+  std::string m_strName;                   // within m_folder
+  std::shared_ptr<const Folder> m_folder;  // kept open until the file has its name
+  int m_fd = -1;                           // the unnamed file, where the file system has them
+  BKWriteTemp m_temp;                      // else a named temporary
+  ~Pending() {
+    if (m_fd >= 0) close(m_fd);  // an unnamed file that got no name goes with it
+  }
+  int Fd() const { return m_fd >= 0 ? m_fd : m_temp.Fd(); }
+  bool TakeName() const {
+    if (m_fd < 0) return const_cast<BKWriteTemp&>(m_temp).LinkAs(m_strPath);
+    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+    const int dirFd = m_folder->m_fd;
+    if (linkat(AT_FDCWD, proc.c_str(), dirFd, m_strName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    // Without /proc a privileged process can still link the descriptor itself.
+    return errno == ENOENT && linkat(m_fd, "", dirFd, m_strName.c_str(), AT_EMPTY_PATH) == 0;
+  }
 };
 
 namespace {
@@ -63,26 +90,48 @@ void BKNewFileBatch::WaitForCommit() {
 bool BKNewFileBatch::Add(const std::string& path, std::string_view bytes, BKFileError& error,
                          bool* openFailed) {
   if (openFailed) *openFailed = false;
+  const size_t slash = path.rfind('/');
+  const std::string dir = BKParentDir(path);
+  int err = 0;
+  if (!m_folder || m_folder->m_strPath != dir) {
+    m_folder.reset();
+    BKRemoveStaleTempFilesOnce(dir);
+    auto folder = std::make_shared<Folder>();
+    folder->m_strPath = dir;
+    folder->m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (folder->m_fd < 0 || fstat(folder->m_fd, &st) != 0) {
+      err = errno;
+    } else {
+      folder->m_dev = st.st_dev;
+      m_folder = std::move(folder);
+    }
+  }
   auto pending = std::make_unique<Pending>();
   pending->m_strPath = path;
-  const std::string dir = BKParentDir(path);
-  BKRemoveStaleTempFilesOnce(dir);
-  int err = 0;
-  struct stat st;
-  if (!pending->m_temp.Create(dir)) {
-    err = errno;
+  pending->m_strName = slash == std::string::npos ? path : path.substr(slash + 1);
+  pending->m_folder = m_folder;
+  if (err == 0) {
+    pending->m_fd = openat(m_folder->m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (pending->m_fd < 0) {
+      err = errno;
+      // A file system without unnamed files: a named temporary.
+      if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)
+        err = pending->m_temp.Create(dir) ? 0 : errno;
+    }
+  }
+  if (err != 0) {
     // Nothing was written: the folder itself refused, as a read-only file would.
     if (openFailed)
       *openFailed =
           err == EACCES || err == EPERM || err == EROFS || err == ENOENT || err == ENOTDIR;
-  } else if (!BKWriteAll(pending->m_temp.Fd(), bytes) || fstat(pending->m_temp.Fd(), &st) != 0) {
+  } else if (!BKWriteAll(pending->Fd(), bytes)) {
     err = errno ? errno : EIO;
   }
   if (err != 0) {
     SetError(error, err, path);
     return false;
   }
-  pending->m_dev = st.st_dev;
   BKWriteFaultStep();
   m_pending.push_back(std::move(pending));
   if (m_pending.size() >= m_nMaxPending) {
@@ -109,16 +158,17 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
   // The content of every file is durable before any of them has a name.
   std::map<dev_t, int> syncError;
   for (const auto& p : pending) {
-    if (syncError.count(p->m_dev)) continue;
+    const dev_t dev = p->m_folder->m_dev;
+    if (syncError.count(dev)) continue;
     BKWriteFaultStep();
-    syncError[p->m_dev] = syncfs(p->m_temp.Fd()) == 0 ? 0 : errno;
+    syncError[dev] = syncfs(p->Fd()) == 0 ? 0 : errno;
   }
 
   for (const auto& p : pending) {
-    int err = syncError[p->m_dev];
+    int err = syncError[p->m_folder->m_dev];
     if (err == 0) {
       BKWriteFaultStep();
-      if (!p->m_temp.LinkAs(p->m_strPath)) err = errno;
+      if (!p->TakeName()) err = errno;
     }
     if (err != 0) {
       BKFileError failure;
@@ -126,7 +176,7 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
       m_failures.push_back(failure);
       continue;
     }
-    m_mapNamedOn.try_emplace(p->m_dev, BKParentDir(p->m_strPath));
+    m_mapNamedOn.try_emplace(p->m_folder->m_dev, p->m_folder->m_strPath);
   }
   pending.clear();  // closed: one that took no name goes with its descriptor
 }

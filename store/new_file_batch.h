@@ -43,6 +43,7 @@ class BKNewFileBatch {
   const std::vector<BKFileError>& Failures() const { return m_failures; }
 
   struct Pending;
+  struct Folder;
 
  private:
   void WaitForCommit();
@@ -54,5 +55,6 @@ class BKNewFileBatch {
   std::vector<std::unique_ptr<Pending>> m_pending;
   std::map<dev_t, std::string> m_mapNamedOn;  // file system → a folder with names not yet synced
   std::vector<BKFileError> m_failures;
-  std::thread m_commit;  // the commit of the previous batch, while it runs
+  std::thread m_commit;                    // the commit of the previous batch, while it runs
+  std::shared_ptr<const Folder> m_folder;  // the folder of the last file added
 };
