@@ -4,12 +4,12 @@
 #include "import/gui/browser_command.h"
 
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 #include "app/gui/command_ids.h"
 #include "app/gui/main_frame.h"
 #include "app/message.h"
 #include "import/browser_import.h"
+#include "import/gui/import_progress_window.h"
 #include "views/tree_view.h"
 
 void BKImportBrowserBookmarks(wxWindow* window, BKBrowser browser) {
@@ -37,17 +37,18 @@ void BKImportBrowserBookmarks(wxWindow* window, BKBrowser browser) {
   tree->GetSelectedFolderPath(destinationRel);
 
   BKImportCounts counts;
-  bool read;
+  bool read, stopped = false;
   {
-    // The import holds the one thread until it is done.
-    wxBusyCursor busy;
-    read = BKImportBookmarkTree(frame->GetDocument(), destinationRel, root, counts);
+    BKImportProgressWindow progress(frame, "ﾌﾞｯｸﾏｰｸ移行中...");
+    read = BKImportBookmarkTree(frame->GetDocument(), destinationRel, root, counts,
+                                progress.Hook("KiB"), &stopped);
   }
-  // The same outcome, and the same words, as the bookmark-file import.
-  if (read && counts.m_nFailed == 0)
-    BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
-  else
-    BKMessageBox("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  // The same outcome, and the same words, as the bookmark-file import; a stop
+  // by the user keeps what was made, without a message.
+  if (!stopped) {
+    BKMessageBox(read && counts.m_nFailed == 0 ? "ﾌﾞｯｸﾏｰｸの移行に成功しました"
+                                               : "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  }
   tree->OnUpdate(tree, 0, {});
 }
 

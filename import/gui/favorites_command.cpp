@@ -2,11 +2,10 @@
 // is copied as it is into a new folder of the collection; its ".url" files are
 // items from then on.
 
-#include <wx/utils.h>
-
 #include "app/message.h"
 #include "import/favorites_copy.h"
 #include "import/gui/import_choosers.h"
+#include "import/gui/import_progress_window.h"
 #include "views/tree_view.h"
 
 void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
@@ -25,14 +24,19 @@ void CFriendTreeView::OnImportFavorites(wxCommandEvent&) {
   const std::string destinationRel = GetFolderPath(destination);
   // A destination beyond the path limit counts as a failed copy.
   std::string destinationFull;
-  bool copied;
+  bool copied, stopped = false;
   {
-    // The copy holds the one thread until it is done.
-    wxBusyCursor busy;
+    BKImportProgressWindow progress(wxGetTopLevelParent(this), "ｺﾋﾟｰ中...");
+    const BKImportProgressFn hook = progress.Hook("ﾌｧｲﾙ");
     copied = m_doc.FullPath(destinationRel, destinationFull) &&
-             BKFavoritesCopy::CopyFolder(source, destinationFull);
+             BKFavoritesCopy::CopyFolder(source, destinationFull,
+                                         [&hook, &stopped](uint64_t done, uint64_t total) {
+                                           stopped = !hook(done, total);
+                                           return !stopped;
+                                         });
   }
-  if (!copied) BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
+  // Stopped by the user: what was copied stays and shows, without a message.
+  if (!copied && !stopped) BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
   // Whatever was copied shows, also after a failure half-way.
   OnUpdate(this, 0, {});
 }

@@ -1,10 +1,9 @@
 // Tools ▸ import of a Netscape-format bookmark file: its folders and links
 // become folders and items in a new folder of the collection.
 
-#include <wx/utils.h>
-
 #include "app/message.h"
 #include "import/gui/import_choosers.h"
+#include "import/gui/import_progress_window.h"
 #include "import/netscape_importer.h"
 #include "views/tree_view.h"
 
@@ -25,9 +24,18 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
 
   bool read;
   {
-    // The import holds the one thread until it is done.
-    wxBusyCursor busy;
+    BKImportProgressWindow progress(wxGetTopLevelParent(this), "ﾌﾞｯｸﾏｰｸ移行中...");
+    const BKImportCounts& counts = importer.Counts();
+    importer.SetProgress(progress.Hook("KiB", [&counts] {
+      return "ﾌｫﾙﾀﾞ " + std::to_string(counts.m_nFolders) + "  ﾘﾝｸ " +
+             std::to_string(counts.m_nItems + counts.m_nKept);
+    }));
     read = importer.Import(file);
+  }
+  if (importer.Stopped()) {
+    // Stopped by the user: what was made stays and shows, without a message.
+    OnUpdate(this, 0, {});
+    return;
   }
   if (read && importer.Counts().m_nFailed == 0) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");

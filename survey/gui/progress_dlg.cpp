@@ -1,6 +1,7 @@
 #include "survey/gui/progress_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -15,8 +16,9 @@
 // decides when the window goes.
 class CProgressWnd : public wxDialog {
  public:
-  CProgressWnd(BKProgress& progress, wxWindow* pOwner) : m_progress(progress) {
-    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8("調査中..."), wxDefaultPosition, wxDefaultSize,
+  CProgressWnd(BKProgress& progress, wxWindow* pOwner, const std::string& title)
+      : m_progress(progress) {
+    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
       return;
     }
@@ -59,8 +61,8 @@ class CProgressWnd : public wxDialog {
   bool m_bCreated = false;
 };
 
-CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner)
-    : m_progress(progress), m_pRequestedOwner(pOwner) {
+CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner, std::string title)
+    : m_progress(progress), m_pRequestedOwner(pOwner), m_strTitle(std::move(title)) {
   m_progress.AddObserver(*this);
 }
 
@@ -78,7 +80,7 @@ bool CProgressDlg::Show() {
     pOwner->Disable();
     m_bOwnerDisabled = true;
   }
-  auto* pWnd = new CProgressWnd(m_progress, pOwner);
+  auto* pWnd = new CProgressWnd(m_progress, pOwner, m_strTitle);
   if (!pWnd->IsCreated()) {
     delete pWnd;
     GiveOwnerInputBack();

@@ -5,6 +5,7 @@
 // each position the run sets and each waiting tick (at least every 100 ms) is
 // where input is processed (and a cancel arrives).
 
+#include <string>
 #include <type_traits>  // wx/weakref.h relies on it without including it
 
 #include <wx/weakref.h>
@@ -21,7 +22,9 @@ class CProgressDlg : public BKProgressObserver {
 
   // Watches progress from construction on (the model outlives the dialog).
   // pOwner: the window to disable; none means the application's top window.
-  explicit CProgressDlg(BKProgress& progress, wxWindow* pOwner = nullptr);
+  // title: the window's title for other long work than a survey.
+  explicit CProgressDlg(BKProgress& progress, wxWindow* pOwner = nullptr,
+                        std::string title = "調査中...");
   ~CProgressDlg() override;
   CProgressDlg(const CProgressDlg&) = delete;
   CProgressDlg& operator=(const CProgressDlg&) = delete;
@@ -42,6 +45,7 @@ class CProgressDlg : public BKProgressObserver {
 
   BKProgress& m_progress;
   wxWindow* m_pRequestedOwner;
+  std::string m_strTitle;
   wxWeakRef<wxWindow> m_pOwner;
   wxWeakRef<wxWindow> m_pWnd;
   int m_nLower = 0;

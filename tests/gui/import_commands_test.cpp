@@ -2,6 +2,7 @@
 // new-folder dialog answered and the native choosers replaced.
 
 #include "gui/main_window_fixture.h"
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
@@ -253,6 +254,67 @@ TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) 
   // What could be made is there, and the tree shows it.
   EXPECT_TRUE(IsDir(deep + "/" + dest + "/T"));
   EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
+// The long imports show the progress window over a disabled main window, and
+// its ｷｬﾝｾﾙ stops them at the first report: what was made stays, no message.
+TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
+  m_home.WriteFile("bookmarks.html",
+                   "<H1>T</H1>\n<DL><p>\n<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n</DL><p>\n");
+  m_home.WriteFile("fav/Favorites/x.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  struct Row {
+    int command;
+    std::string chosen, title, folder;
+  };
+  const Row rows[] = {
+      {ID_IMPORT_NETSCAPE, m_home.Dir() + "/bookmarks.html", "ﾌﾞｯｸﾏｰｸ移行中...",
+       "ネットスケープのブックマーク"},
+      {ID_IMPORT_FAVORITES, m_home.Dir() + "/fav/Favorites", "ｺﾋﾟｰ中...", "IEのブックマーク"},
+  };
+  Open();
+  for (const Row& row : rows) {
+    std::vector<std::string> seen;  // titles of the progress windows clicked
+    bool ownerEnabled = true;
+    // The click is queued as the file is chosen; it arrives at the first report.
+    BKFileChooserFn fileChooser = BKBookmarkFileChooser();
+    BKFolderChooserFn folderChooser = BKFavoritesFolderChooser();
+    auto clickCancel = [&] {
+      wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+          if (w == m_pFrame || !w->IsShown()) continue;
+          seen.push_back(w->GetLabel().utf8_string());
+          ownerEnabled = m_pFrame->IsEnabled();
+          wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+          click.SetEventObject(w);
+          w->GetEventHandler()->ProcessEvent(click);
+        }
+      });
+    };
+    BKBookmarkFileChooser() = [&](wxWindow*, const std::string&) {
+      clickCancel();
+      return row.chosen;
+    };
+    BKFavoritesFolderChooser() = [&](wxWindow*, const std::string&, const std::string&) {
+      clickCancel();
+      return row.chosen;
+    };
+    Command(row.command);
+    BKBookmarkFileChooser() = fileChooser;
+    BKFavoritesFolderChooser() = folderChooser;
+
+    EXPECT_EQ(seen, (std::vector<std::string>{row.title})) << row.title;
+    EXPECT_FALSE(ownerEnabled) << row.title;
+    EXPECT_TRUE(m_pFrame->IsEnabled()) << row.title;
+    EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    // Stopped before the first link or file was written (the copy's own
+    // folder is made before it starts).
+    const std::string made = m_home.BookMark() + "/" + row.folder +
+                             (row.command == ID_IMPORT_FAVORITES ? "/Favorites" : "");
+    EXPECT_TRUE(std::filesystem::is_empty(made)) << row.title;
+    EXPECT_EQ(TreePaths(), DiskPaths()) << row.title;
+  }
 }
 
 // The browser imports are handled by the Tools menu: delivered there as a click does.

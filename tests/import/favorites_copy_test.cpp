@@ -66,17 +66,17 @@ TEST_F(FavoritesCopyTest, ProgressCountsEachFileAndAStopKeepsWhatWasCopied) {
   };
   ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src(), Dst(), record));
   // a.url, ニュース, ニュース/b.url and desktop.ini
-  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, 4}, {1, 4}, {2, 4}, {3, 4},
-                                                               {4, 4}};
+  const std::vector<std::pair<uint64_t, uint64_t>> expected = {
+      {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
   EXPECT_EQ(calls, expected);
 
   m_home.MakeDir("Data/BookMark/IE2");
   int copied = 0;
-  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(
-      Src(), m_home.BookMark() + "/IE2", [&copied](uint64_t done, uint64_t) {
-        copied = static_cast<int>(done);
-        return done < 1;
-      }));
+  EXPECT_FALSE(BKFavoritesCopy::CopyFolder(Src(), m_home.BookMark() + "/IE2",
+                                           [&copied](uint64_t done, uint64_t) {
+                                             copied = static_cast<int>(done);
+                                             return done < 1;
+                                           }));
   EXPECT_EQ(copied, 1);
   int present = 0;
   for ([[maybe_unused]] const auto& entry :
