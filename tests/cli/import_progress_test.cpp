@@ -49,8 +49,7 @@ TEST(TerminalImportProgress, ShowsTheLineOnATerminalOnlyAndCtrlCStops) {
     const std::string bytes = Drain(reader);
     close(reader);
     if (terminal) {
-      EXPECT_NE(bytes.find("\r\033[K49% 2/5 KiB  4 links, 2 folders"), std::string::npos)
-          << bytes;
+      EXPECT_NE(bytes.find("\r\033[K49% 2/5 KiB  4 links, 2 folders"), std::string::npos) << bytes;
     } else {
       EXPECT_EQ(bytes,
                 "veldrin: stopping after the item in hand (a second Ctrl+C stops at once)\n");
