@@ -49,7 +49,8 @@ bool BKNetscapeImporter::Import(const std::string& path) {
     if (m_progress && !m_progress(done, size)) m_bStopped = true;
     return !m_bStopped;
   };
-  if (reader.Start() && tell(0)) {
+  // Told before the encoding is decided, which may take a pass over the whole file.
+  if (tell(0) && reader.Start()) {
     while (reader.Next(line)) {
       if (reader.BytesTaken() != told) {
         // The lines of the block before are all written: a stop may come here.
