@@ -76,7 +76,9 @@ void PrintHelp() {
       "\nExit status: 0 done (a survey also when servers answered with errors: they are\n"
       "stored in the items), 1 failed (a survey also when an item could not be written,\n"
       "an import when a folder or link could not be written), 2 wrong usage, 130 a\n"
-      "survey cancelled: Ctrl+C, SIGTERM and SIGHUP stop it after the item in hand.\n"
+      "survey or an import cancelled: Ctrl+C, SIGTERM and SIGHUP stop a survey after\n"
+      "the item in hand, an import after the block of the file in hand (what it wrote\n"
+      "stays; import-bookmarks --resume finishes it).\n"
       "After its counts a survey lists each bookmark updated since the last survey:\n"
       "folder, title and new time, separated by tabs.\n");
 }

@@ -1,10 +1,17 @@
 // The terminal's import-bookmarks: what it says and its exit status when
 // some links cannot be written, and --resume.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/item.h"
@@ -17,6 +24,23 @@ namespace fs = std::filesystem;
 
 const char* const kSuccess = "ﾌﾞｯｸﾏｰｸの移行に成功しました\n";
 const char* const kFailed = "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました";
+
+// True once the process pid catches signal (its handler is in place); false
+// when it ends first.
+bool WaitUntilCaught(pid_t pid, int signal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 class ImportBookmarksCli : public ::testing::Test {
  protected:
@@ -80,6 +104,32 @@ TEST_F(ImportBookmarksCli, LinksThatCannotBeWrittenAreNoSuccess) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(Url("L1.url"), "http://u1/");  // the rest is imported
+}
+
+// A stop signal ends the import with 130 after the block in hand; what was
+// written stays and --resume finishes it.
+TEST_F(ImportBookmarksCli, AStopSignalEndsItWith130AndResumeFinishesIt) {
+  // The import waits for the file while the test holds its lock: its stop
+  // handler is in place by then, and the signal is handled before it reads.
+  const std::string path = m_home.Dir() + "/bookmarks.html";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  BKVeldrinProcess process(m_home,
+                           {"--home", m_home.Dir(), "import-bookmarks", path, "--name", "B"});
+  const bool caught = WaitUntilCaught(process.Pid(), SIGTERM);
+  if (caught) kill(process.Pid(), SIGTERM);
+  close(fd);
+  BKRunResult run = process.Wait();
+  ASSERT_TRUE(caught) << run.err;
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("import-bookmarks --resume"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(m_home.BookMark() + "/B"));
+
+  run = Import({"--resume"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Url("F/L2 (2).url"), "http://u3/");
 }
 
 }  // namespace
