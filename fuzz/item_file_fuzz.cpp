@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "store/encoding.h"
 #include "store/item_file.h"
 
 namespace {
@@ -24,6 +25,14 @@ std::string Written(const std::string& value) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return text;
+}
+
+// A value read back as written: the same text, or one that CP932 writes with
+// the same bytes (¬ comes back as ￢ from a CP932 file, as ¢ does as ￠).
+bool Alike(const std::string& back, const std::string& written) {
+  if (back == written) return true;
+  std::string a, b;
+  return BKEncodeCP932(back, a) && BKEncodeCP932(written, b) && a == b;
 }
 
 std::string TimeText(const BKDateTime& t) {
@@ -65,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BKItem back;
   Check(reread.Read(back) || !updated);
   if (fields & 1 && wanted.m_strURL != item.m_strURL)
-    Check(back.m_strURL == Written(wanted.m_strURL));
+    Check(Alike(back.m_strURL, Written(wanted.m_strURL)));
   if (fields & 2 && wanted.m_strComment != item.m_strComment)
-    Check(back.m_strComment == Written(wanted.m_strComment));
+    Check(Alike(back.m_strComment, Written(wanted.m_strComment)));
   if (fields & 4 && wanted.m_strSearchedStatus != item.m_strSearchedStatus)
-    Check(back.m_strSearchedStatus == Written(wanted.m_strSearchedStatus));
+    Check(Alike(back.m_strSearchedStatus, Written(wanted.m_strSearchedStatus)));
   Check(TimeText(back.m_stLastUpdate) == TimeText(wanted.m_stLastUpdate));
   Check(back.m_bSearchTaisyo == wanted.m_bSearchTaisyo);
 
