@@ -10,12 +10,8 @@
 int BKCmdChanged(BKCliArgs& args) {
   const bool asJson = BKTakeFlag(args.m_args, "--json");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
-  if (args.m_args.size() > 1) {
-    std::fprintf(stderr, "veldrin: changed takes one folder at most\n");
-    return 2;
-  }
   std::string rel = "BookMark";
-  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
+  if (!BKOptionalFolderArg(args.m_args, "changed", rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
   const CBKDoc doc = BKCliDoc();
   std::vector<BKUpdatedItem> items;

@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -16,15 +15,6 @@
 namespace {
 
 constexpr const char* kFailed = "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました";
-
-// Takes a flag without a value ("--resume") out of args.
-bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
-  const auto end = std::find(args.begin(), args.end(), "--");
-  const auto found = std::find(args.begin(), end, name);
-  if (found == end) return false;
-  args.erase(found);
-  return true;
-}
 
 // The window's file dialog only lets existing files through; here the check
 // comes before the destination folder is made, so a mistyped name leaves nothing.
@@ -51,7 +41,7 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: --into and --name need a value\n");
     return 2;
   }
-  const bool resume = TakeFlag(args.m_args, "--resume");
+  const bool resume = BKTakeFlag(args.m_args, "--resume");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   if (args.m_args.size() != 1) {
     std::fprintf(stderr, "veldrin: import-bookmarks takes one bookmark file\n");

@@ -3,27 +3,14 @@
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
+#include "cli/tab_field.h"
 #include "store/doc.h"
-
-namespace {
-// One field of a tab-separated line: tabs and line breaks would split it.
-std::string Field(std::string value) {
-  for (char& c : value) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return value;
-}
-}  // namespace
 
 int BKCmdItems(BKCliArgs& args) {
   const bool asJson = BKTakeFlag(args.m_args, "--json");
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
-  if (args.m_args.size() > 1) {
-    std::fprintf(stderr, "veldrin: items takes one folder at most\n");
-    return 2;
-  }
   std::string rel = "BookMark";
-  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
+  if (!BKOptionalFolderArg(args.m_args, "items", rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
   CBKDoc doc = BKCliDoc();
   BKItemList items;
@@ -40,9 +27,10 @@ int BKCmdItems(BKCliArgs& args) {
   for (const BKItem& item : items) {
     std::string updated;
     FormatStoredTime(item.m_stLastUpdate, updated);
-    std::printf("%s\t%d\t%s\t%s\t%s\t%s\n", Field(item.m_strTitle).c_str(),
-                item.m_bSearchTaisyo ? 1 : 0, Field(updated).c_str(), Field(item.m_strURL).c_str(),
-                Field(item.m_strComment).c_str(), Field(item.m_strSearchedStatus).c_str());
+    std::printf("%s\t%d\t%s\t%s\t%s\t%s\n", BKTabField(item.m_strTitle).c_str(),
+                item.m_bSearchTaisyo ? 1 : 0, BKTabField(updated).c_str(),
+                BKTabField(item.m_strURL).c_str(), BKTabField(item.m_strComment).c_str(),
+                BKTabField(item.m_strSearchedStatus).c_str());
   }
   return 0;
 }

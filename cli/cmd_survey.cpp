@@ -39,12 +39,8 @@ int BKCmdSurvey(BKCliArgs& args) {
     }
   }
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
-  if (args.m_args.size() > 1) {
-    std::fprintf(stderr, "veldrin: survey takes one folder at most\n");
-    return 2;
-  }
   std::string rel;
-  if (!args.m_args.empty() && !BKFolderArg(args.m_args.front(), rel)) return 2;
+  if (!BKOptionalFolderArg(args.m_args, "survey", rel)) return 2;
   if (!BKCliStartUp(args)) return 1;
   CBKDoc doc = BKCliDoc();
   std::vector<std::string> folders;

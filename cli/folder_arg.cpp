@@ -43,3 +43,12 @@ bool BKFolderArg(const std::string& arg, std::string& rel) {
   }
   return true;
 }
+
+bool BKOptionalFolderArg(const std::vector<std::string>& args, const char* command,
+                         std::string& rel) {
+  if (args.size() > 1) {
+    std::fprintf(stderr, "veldrin: %s takes one folder at most\n", command);
+    return false;
+  }
+  return args.empty() || BKFolderArg(args.front(), rel);
+}
