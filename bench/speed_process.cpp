@@ -60,11 +60,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-BKRun BKRunProgram(const BKRunSpec& spec) {
+BKRun BKRunProgram(const BKRunRequest& request) {
   BKRun run;
-  const std::string out = spec.m_bKeepOutput ? spec.m_strScratch + "/stdout" : "/dev/null";
-  const std::string err = spec.m_strScratch + "/stderr";
-  std::vector<std::string> args = spec.m_vecArgs, env = Environment(spec.m_vecEnv);
+  const std::string out = request.m_bKeepOutput ? request.m_strScratch + "/stdout" : "/dev/null";
+  const std::string err = request.m_strScratch + "/stderr";
+  std::vector<std::string> args = request.m_vecArgs, env = Environment(request.m_vecEnv);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
 
   posix_spawn_file_actions_t actions;
@@ -88,7 +88,7 @@ BKRun BKRunProgram(const BKRunSpec& spec) {
   run.m_dSeconds = Now() - start;
   run.m_nPeakKb = usage.ru_maxrss;
   run.m_nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (spec.m_bKeepOutput) run.m_strOutput = ReadAll(out);
+  if (request.m_bKeepOutput) run.m_strOutput = ReadAll(out);
   run.m_strErrors = ReadAll(err);
   // The last lines say why it failed; a survey's progress lines come before them.
   if (run.m_strErrors.size() > 400) run.m_strErrors.erase(0, run.m_strErrors.size() - 400);

@@ -16,7 +16,7 @@ struct BKRun {
   bool Ok() const { return m_bStarted && m_nExit == 0; }
 };
 
-struct BKRunSpec {
+struct BKRunRequest {
   std::vector<std::string> m_vecArgs;  // the program first (searched in PATH)
   // Extra environment, "NAME=value"; proxies are always dropped, so every
   // connection goes straight to the loopback server.
@@ -25,7 +25,7 @@ struct BKRunSpec {
   bool m_bKeepOutput = false;
 };
 
-BKRun BKRunProgram(const BKRunSpec& spec);
+BKRun BKRunProgram(const BKRunRequest& request);
 
 // Whether a program of that name is in PATH.
 bool BKHaveProgram(const std::string& name);

@@ -56,25 +56,25 @@ BKSpeedServer& BKSpeedBench::Server() {
   return *m_pServer;
 }
 
-BKRunSpec BKSpeedBench::Veldrin(const std::string& home, std::vector<std::string> args) const {
-  BKRunSpec spec;
-  spec.m_vecArgs = {m_settings.m_strVeldrin, "--home", home};
-  spec.m_vecArgs.insert(spec.m_vecArgs.end(), args.begin(), args.end());
-  spec.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8"};
-  spec.m_strScratch = m_settings.m_strScratch;
-  return spec;
+BKRunRequest BKSpeedBench::Veldrin(const std::string& home, std::vector<std::string> args) const {
+  BKRunRequest request;
+  request.m_vecArgs = {m_settings.m_strVeldrin, "--home", home};
+  request.m_vecArgs.insert(request.m_vecArgs.end(), args.begin(), args.end());
+  request.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8"};
+  request.m_strScratch = m_settings.m_strScratch;
+  return request;
 }
 
-BKRunSpec BKSpeedBench::Baseline(std::vector<std::string> args) const {
-  BKRunSpec spec;
-  spec.m_vecArgs = {m_settings.m_strSelf, "--baseline"};
-  spec.m_vecArgs.insert(spec.m_vecArgs.end(), args.begin(), args.end());
-  spec.m_strScratch = m_settings.m_strScratch;
-  return spec;
+BKRunRequest BKSpeedBench::Baseline(std::vector<std::string> args) const {
+  BKRunRequest request;
+  request.m_vecArgs = {m_settings.m_strSelf, "--baseline"};
+  request.m_vecArgs.insert(request.m_vecArgs.end(), args.begin(), args.end());
+  request.m_strScratch = m_settings.m_strScratch;
+  return request;
 }
 
-bool BKSpeedBench::Run(const std::string& what, const BKRunSpec& spec, BKRun& run) {
-  run = BKRunProgram(spec);
+bool BKSpeedBench::Run(const std::string& what, const BKRunRequest& request, BKRun& run) {
+  run = BKRunProgram(request);
   if (run.Ok()) return true;
   std::string why = run.m_bStarted ? "exit status " + std::to_string(run.m_nExit) : "not started";
   m_vecNotes.push_back(what + " failed (" + why + "): " + run.m_strErrors);
@@ -98,6 +98,19 @@ bool BKSpeedBench::Alternate(const std::function<bool(double&)>& baseline,
   }
   baseMedian = BKMedian(base);
   ourMedian = BKMedian(mine);
+  return true;
+}
+
+bool BKSpeedBench::TimedRow(const std::string& work, const std::string& baseline, double target,
+                            bool faster, const std::function<bool(double&)>& base,
+                            const std::function<bool(double&)>& ours) {
+  double baseMedian = 0, ourMedian = 0;
+  if (!Alternate(base, ours, baseMedian, ourMedian)) {
+    m_vecRows.push_back(
+        BKSkippedRow(work, baseline, BKTargetText(target, faster), "failed, see below"));
+    return false;
+  }
+  m_vecRows.push_back(BKTimeRow(work, baseline, baseMedian, ourMedian, target, faster));
   return true;
 }
 
@@ -141,11 +154,11 @@ void BKSpeedBench::SurveyRows() {
   int peak = 0;
   auto survey = [&](const std::string& home, double& seconds) {
     BKRun run;
-    BKRunSpec spec = Veldrin(home, {"survey"});
-    spec.m_bKeepOutput = true;
+    BKRunRequest request = Veldrin(home, {"survey"});
+    request.m_bKeepOutput = true;
     if (!BKSpeedWriteItems(home + "/Data/BookMark/Survey", urls)) return false;
     server.ResetPeak();
-    if (!Run("veldrin survey", spec, run)) return false;
+    if (!Run("veldrin survey", request, run)) return false;
     peak = std::max(peak, server.PeakPerHost());
     if (run.m_strOutput.rfind(expected, 0) != 0 ||
         run.m_strOutput.find(", 0 errors.") == std::string::npos) {
@@ -160,21 +173,10 @@ void BKSpeedBench::SurveyRows() {
   const std::string home = Dir("survey-home"), serialHome = Dir("survey-home-1");
   BKSpeedMakeHome(home);
   BKSpeedMakeHome(serialHome, "[Survey]\nConnections=1\n");
-  double base = 0, ours = 0, serialBase = 0, serial = 0;
   auto concurrent = [&](double& s) { return survey(home, s); };
   auto serially = [&](double& s) { return survey(serialHome, s); };
-  if (Alternate(loop, concurrent, base, ours)) {
-    m_vecRows.push_back(BKTimeRow(work, baselineText, base, ours, 1.0, false));
-    NotePeak(work, peak);
-  } else {
-    m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 1×", "failed, see below"));
-  }
-  if (Alternate(loop, serially, serialBase, serial))
-    m_vecRows.push_back(
-        BKTimeRow(work + ", Connections=1", "the same loop", serialBase, serial, 0, false));
-  else
-    m_vecRows.push_back(
-        BKSkippedRow(work + ", Connections=1", "the same loop", "–", "failed, see below"));
+  if (TimedRow(work, baselineText, 1.0, false, loop, concurrent)) NotePeak(work, peak);
+  TimedRow(work + ", Connections=1", "the same loop", 0, false, loop, serially);
 }
 
 void BKSpeedBench::LatencyRows() {
@@ -217,13 +219,7 @@ void BKSpeedBench::LatencyRows() {
   };
 
   server.SetLatencyMs(kLatencyMs);
-  double base = 0, ours = 0;
-  if (Alternate(loop, survey, base, ours)) {
-    m_vecRows.push_back(BKTimeRow(work, loopText, base, ours, 6, true));
-    NotePeak(work, peak);
-  } else {
-    m_vecRows.push_back(BKSkippedRow(work, loopText, "≥ 6× faster", "failed, see below"));
-  }
+  if (TimedRow(work, loopText, 6, true, loop, survey)) NotePeak(work, peak);
 
   if (!BKHaveProgram("curl")) {
     m_vecRows.push_back(BKSkippedRow("same", curlText, "≤ 1.25×", "no curl command"));
@@ -231,12 +227,12 @@ void BKSpeedBench::LatencyRows() {
     int curlPeak = 0;
     auto parallel = [&](double& seconds) {
       BKRun run;
-      BKRunSpec spec;
-      spec.m_vecArgs = {"curl", "--parallel", "--parallel-max", "8", "-I",
-                        "-s",   "-S",         "--noproxy",      "*", "-K",
-                        config};
-      spec.m_strScratch = m_settings.m_strScratch;
-      if (!Run("curl --parallel", spec, run)) return false;
+      BKRunRequest request;
+      request.m_vecArgs = {"curl", "--parallel", "--parallel-max", "8", "-I",
+                           "-s",   "-S",         "--noproxy",      "*", "-K",
+                           config};
+      request.m_strScratch = m_settings.m_strScratch;
+      if (!Run("curl --parallel", request, run)) return false;
       seconds = run.m_dSeconds;
       return true;
     };
@@ -247,13 +243,10 @@ void BKSpeedBench::LatencyRows() {
       return ok;
     };
     // Our side is measured once more, between curl's runs, under the same conditions.
-    double curlBase = 0, ours2 = 0;
-    if (Alternate(parallelPeak, survey, curlBase, ours2)) {
-      m_vecRows.push_back(BKTimeRow("same", curlText, curlBase, ours2, 1.25, false));
+    if (TimedRow("same", curlText, 1.25, false, parallelPeak, survey)) {
       m_vecNotes.push_back("curl --parallel (no limit per host): at most " + Connections(curlPeak) +
                            " to one host at once");
-    } else
-      m_vecRows.push_back(BKSkippedRow("same", curlText, "≤ 1.25×", "failed, see below"));
+    }
   }
   server.SetLatencyMs(0);
 }
@@ -304,11 +297,7 @@ void BKSpeedBench::ImportRow() {
     seconds = r.m_dSeconds;
     return ok;
   };
-  double base = 0, ours = 0;
-  if (Alternate(writer, import, base, ours))
-    m_vecRows.push_back(BKTimeRow(work, baselineText, base, ours, 2, false));
-  else
-    m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 2×", "failed, see below"));
+  TimedRow(work, baselineText, 2, false, writer, import);
   BKSpeedRemoveTree(file);
 }
 
@@ -369,20 +358,20 @@ void BKSpeedBench::FoldersRow() {
     return;
   }
   auto find = [&](double& seconds) {
-    BKRunSpec spec;
-    spec.m_vecArgs = {"find", root, "-type", "d"};
-    spec.m_strScratch = m_settings.m_strScratch;
-    spec.m_bKeepOutput = true;
+    BKRunRequest request;
+    request.m_vecArgs = {"find", root, "-type", "d"};
+    request.m_strScratch = m_settings.m_strScratch;
+    request.m_bKeepOutput = true;
     BKRun r;
-    if (!Run("find", spec, r)) return false;
+    if (!Run("find", request, r)) return false;
     seconds = r.m_dSeconds;
     return true;
   };
   auto folders = [&](double& seconds) {
-    BKRunSpec spec = Veldrin(home, {"folders"});
-    spec.m_bKeepOutput = true;
+    BKRunRequest request = Veldrin(home, {"folders"});
+    request.m_bKeepOutput = true;
     BKRun r;
-    if (!Run("veldrin folders", spec, r)) return false;
+    if (!Run("veldrin folders", request, r)) return false;
     if (Lines(r.m_strOutput) != size_t(count) + 1) {
       m_vecNotes.push_back("veldrin folders listed " + Count(Lines(r.m_strOutput)) +
                            " lines, not " + Count(count + 1));
@@ -391,11 +380,7 @@ void BKSpeedBench::FoldersRow() {
     seconds = r.m_dSeconds;
     return true;
   };
-  double base = 0, ours = 0;
-  if (Alternate(find, folders, base, ours))
-    m_vecRows.push_back(BKTimeRow(work, baselineText, base, ours, 2, false));
-  else
-    m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 2×", "failed, see below"));
+  TimedRow(work, baselineText, 2, false, find, folders);
   BKSpeedRemoveTree(home);
 }
 
@@ -419,9 +404,9 @@ void BKSpeedBench::ItemsRow() {
     m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 2×", "no collection written"));
     return;
   }
-  auto check = [&](const std::string& what, const BKRunSpec& spec, double& seconds) {
+  auto check = [&](const std::string& what, const BKRunRequest& request, double& seconds) {
     BKRun r;
-    if (!Run(what, spec, r)) return false;
+    if (!Run(what, request, r)) return false;
     if (Lines(r.m_strOutput) != size_t(count)) {
       m_vecNotes.push_back(what + " listed " + Count(Lines(r.m_strOutput)) + " lines, not " +
                            Count(count));
@@ -430,15 +415,11 @@ void BKSpeedBench::ItemsRow() {
     seconds = r.m_dSeconds;
     return true;
   };
-  BKRunSpec base = Baseline({"read-folder", folder}), ours = Veldrin(home, {"items", "Items"});
+  BKRunRequest base = Baseline({"read-folder", folder}), ours = Veldrin(home, {"items", "Items"});
   base.m_bKeepOutput = ours.m_bKeepOutput = true;
-  double baseSeconds = 0, ourSeconds = 0;
-  if (Alternate([&](double& s) { return check("the folder reader", base, s); },
-                [&](double& s) { return check("veldrin items", ours, s); }, baseSeconds,
-                ourSeconds))
-    m_vecRows.push_back(BKTimeRow(work, baselineText, baseSeconds, ourSeconds, 2, false));
-  else
-    m_vecRows.push_back(BKSkippedRow(work, baselineText, "≤ 2×", "failed, see below"));
+  TimedRow(
+      work, baselineText, 2, false, [&](double& s) { return check("the folder reader", base, s); },
+      [&](double& s) { return check("veldrin items", ours, s); });
 }
 
 void BKSpeedBench::WindowRow() {
@@ -465,20 +446,20 @@ void BKSpeedBench::WindowRow() {
   mkdir(runtime.c_str(), 0700);
   std::vector<double> times;
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
-    BKRunSpec spec;
-    spec.m_vecArgs = {"xvfb-run",
-                      "-a",
-                      "-s",
-                      "-screen 0 1280x1024x24",
-                      m_settings.m_strWindowTiming,
-                      home,
-                      "Items",
-                      std::to_string(count)};
-    spec.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + runtime};
-    spec.m_strScratch = m_settings.m_strScratch;
-    spec.m_bKeepOutput = true;
+    BKRunRequest request;
+    request.m_vecArgs = {"xvfb-run",
+                         "-a",
+                         "-s",
+                         "-screen 0 1280x1024x24",
+                         m_settings.m_strWindowTiming,
+                         home,
+                         "Items",
+                         std::to_string(count)};
+    request.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + runtime};
+    request.m_strScratch = m_settings.m_strScratch;
+    request.m_bKeepOutput = true;
     BKRun r;
-    if (!Run("the window timing", spec, r)) {
+    if (!Run("the window timing", request, r)) {
       m_vecRows.push_back(BKSkippedRow(work, "–", target, "failed, see below"));
       return;
     }

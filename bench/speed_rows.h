@@ -42,13 +42,17 @@ class BKSpeedBench {
   // medians; false (with a note) when a run failed.
   bool Alternate(const std::function<bool(double&)>& baseline,
                  const std::function<bool(double&)>& ours, double& baseMedian, double& ourMedian);
+  // Alternate, then the row of the medians, or a skipped row when a run
+  // failed (the note says why); true when measured.
+  bool TimedRow(const std::string& work, const std::string& baseline, double target, bool faster,
+                const std::function<bool(double&)>& base, const std::function<bool(double&)>& ours);
   // Runs a program once; false (with a note naming `what`) unless it ended with 0.
-  bool Run(const std::string& what, const BKRunSpec& spec, BKRun& run);
+  bool Run(const std::string& what, const BKRunRequest& request, BKRun& run);
   // Imports the export into a new program directory named name and removes it
   // again; false (with a note) unless it ended with 0 and made `links` items.
   bool Import(const std::string& file, long long links, const std::string& name, BKRun& run);
-  BKRunSpec Veldrin(const std::string& home, std::vector<std::string> args) const;
-  BKRunSpec Baseline(std::vector<std::string> args) const;
+  BKRunRequest Veldrin(const std::string& home, std::vector<std::string> args) const;
+  BKRunRequest Baseline(std::vector<std::string> args) const;
   // The most connections one host had open during our runs, as a note.
   void NotePeak(const std::string& work, int peak);
   int Scaled(int full, int quick) const { return m_settings.m_bQuick ? quick : full; }

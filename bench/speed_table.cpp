@@ -34,16 +34,19 @@ BKSpeedRow BKTimeRow(const std::string& work, const std::string& baseline, doubl
   const double ratio = ourSeconds / baseSeconds;
   row.m_strRatio = Format("%.2f×", ratio);
   if (ratio < 1) row.m_strRatio += Format(" (%.1f× faster)", 1 / ratio);
-  if (target <= 0) {
-    row.m_strTarget = row.m_strMet = "–";
-  } else if (faster) {
-    row.m_strTarget = Format("≥ %g× faster", target);
+  row.m_strTarget = BKTargetText(target, faster);
+  if (target <= 0)
+    row.m_strMet = "–";
+  else if (faster)
     row.m_strMet = ratio * target <= 1 ? "yes" : "no";
-  } else {
-    row.m_strTarget = Format("≤ %g×", target);
+  else
     row.m_strMet = ratio <= target ? "yes" : "no";
-  }
   return row;
+}
+
+std::string BKTargetText(double target, bool faster) {
+  if (target <= 0) return "–";
+  return faster ? Format("≥ %g× faster", target) : Format("≤ %g×", target);
 }
 
 BKSpeedRow BKSkippedRow(const std::string& work, const std::string& baseline,

@@ -18,6 +18,8 @@ struct BKSpeedRow {
 // (ratio at most 1/N), else as "≤ N×".
 BKSpeedRow BKTimeRow(const std::string& work, const std::string& baseline, double baseSeconds,
                      double ourSeconds, double target, bool faster);
+// The target column of such a row ("–" for a target of 0: nothing to meet).
+std::string BKTargetText(double target, bool faster);
 // A row that could not be measured: the reason stands in the value columns.
 BKSpeedRow BKSkippedRow(const std::string& work, const std::string& baseline,
                         const std::string& target, const std::string& why);
