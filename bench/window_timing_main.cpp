@@ -14,10 +14,10 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 
-#include "app/gui/bkapp.h"
-#include "app/gui/main_frame.h"
-#include "views/list_view.h"
-#include "views/tree_view.h"
+#include "gui/app/bkapp.h"
+#include "gui/app/main_frame.h"
+#include "gui/views/list_view.h"
+#include "gui/views/tree_view.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window's entry point in veldrin-gui.so, which main() loads only when
 // the window is wanted.
-#include "app/gui/gui_main.h"
+#include "gui/app/gui_main.h"
 
 extern "C" __attribute__((visibility("default"))) int VeldrinRunGui(int argc, char** argv,
                                                                     const char* home) {

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/gui/command_ids.h"
-#include "app/gui/main_frame.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/app/main_frame.h"
 #include "app/message.h"
 #include "gui/gui_test_support.h"
 #include "store/item.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
-#include "views/list_view.h"
-#include "views/tree_view.h"
+#include "gui/views/list_view.h"
+#include "gui/views/tree_view.h"
 
 class BKMainWindowFixture : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/launch.h"
+#include "gui/widgets/launch.h"
 
 class BKLaunchRecorder {
  public:

@@ -1,0 +1,148 @@
+#include "gui/app/main_frame.h"
+
+#include <wx/accel.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/globals.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/icons.h"
+#include "gui/app/menus.h"
+#include "gui/app/status_bar.h"
+#include "gui/views/list_view.h"
+#include "gui/views/tree_view.h"
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
+  EVT_MENU(ID_APP_EXIT, CMainFrame::OnExit)
+  EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
+  EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
+  EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
+  EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane)
+  EVT_UPDATE_UI_RANGE(ID_BK_FIRST, ID_BK_LAST, CMainFrame::OnUpdateUnhandled)
+  EVT_CHILD_FOCUS(CMainFrame::OnChildFocus)
+  EVT_IDLE(CMainFrame::OnIdle)
+  EVT_SHOW(CMainFrame::OnShow)
+wxEND_EVENT_TABLE()
+
+namespace {
+// Tree pane's starting width, as the first version of the program had it.
+constexpr int kTreePaneWidth = 200;
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
+      m_doc(g_paths.m_szDataDir),
+      m_surveyContext(BKMakeSurveyContext(m_surveyLog, g_paths)) {
+  // A new window of the usual size for the screen; nothing is remembered between runs.
+  wxRect area = wxDisplay(0u).GetClientArea();
+  SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
+  SetIcons(BKAppIcons());
+
+  // Attached once the frame is on screen, see OnShow.
+  m_pPendingMenuBar.reset(BKCreateMainMenu());
+  m_wndStatusBar = new CBKStatusBar(this);
+  SetStatusBar(m_wndStatusBar);
+
+  wxAcceleratorEntry keys[] = {
+      {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+      {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+  };
+  SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+
+  m_wndSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxSP_3D | wxSP_LIVE_UPDATE);
+  // A pane dragged to nothing would unsplit the window for good.
+  m_wndSplitter->SetMinimumPaneSize(16);
+  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc, m_surveyContext);
+  auto* list = new CFriendListView(m_wndSplitter, m_doc);
+  m_wndSplitter->SplitVertically(tree, list, kTreePaneWidth);
+  m_wndSplitter->SetSashGravity(0.0);
+
+  tree->OnInitialUpdate();
+  list->OnInitialUpdate();
+  m_pLastActivePane = tree;
+  tree->SetFocus();
+}
+
+CMainFrame::~CMainFrame() {
+  if (m_destroyHook) m_destroyHook();
+  // The panes unregister from m_doc; they must go while it still exists.
+  DestroyChildren();
+}
+
+CFriendTreeView* CMainFrame::GetTreeView() const {
+  return static_cast<CFriendTreeView*>(m_wndSplitter->GetWindow1());
+}
+
+CFriendListView* CMainFrame::GetListView() const {
+  return static_cast<CFriendListView*>(m_wndSplitter->GetWindow2());
+}
+
+wxWindow* CMainFrame::PaneOf(wxWindow* window) const {
+  for (wxWindow* w = window; w && w != this; w = w->GetParent()) {
+    if (w == m_wndSplitter->GetWindow1() || w == m_wndSplitter->GetWindow2()) return w;
+  }
+  return nullptr;
+}
+
+wxWindow* CMainFrame::GetActivePane() const {
+  if (wxWindow* pane = PaneOf(wxWindow::FindFocus())) return pane;
+  return m_pLastActivePane;
+}
+
+bool CMainFrame::TryBefore(wxEvent& event) {
+  wxEventType type = event.GetEventType();
+  if (!m_bRouting && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI)) {
+    if (wxWindow* pane = GetActivePane()) {
+      m_bRouting = true;
+      // Only the pane's own handlers: letting it propagate would come back here.
+      bool handled = pane->GetEventHandler()->ProcessEventLocally(event);
+      m_bRouting = false;
+      if (handled) return true;
+    }
+  }
+  return wxFrame::TryBefore(event);
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) { Close(true); }
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent&) {
+  m_wndStatusBar->Show(!m_wndStatusBar->IsShown());
+  SendSizeEvent();
+}
+
+void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
+  event.Check(m_wndStatusBar->IsShown());
+}
+
+void CMainFrame::OnNextPane(wxCommandEvent&) {
+  // Two panes: next and previous both mean the other one.
+  wxWindow* other = GetActivePane() == m_wndSplitter->GetWindow1() ? m_wndSplitter->GetWindow2()
+                                                                   : m_wndSplitter->GetWindow1();
+  other->SetFocus();
+  m_pLastActivePane = other;
+}
+
+// Reached only when neither pane took the command: it is not available now.
+void CMainFrame::OnUpdateUnhandled(wxUpdateUIEvent& event) { event.Enable(false); }
+
+void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
+  if (wxWindow* pane = PaneOf(wxWindow::FindFocus())) m_pLastActivePane = pane;
+  event.Skip();
+}
+
+// Under a window manager wxGTK realises the frame and holds back its first show
+// until the manager reports the frame extents; the show then lays the frame's
+// contents out at the 1x1 size GTK starts from, where a menu bar's items cannot
+// fit and GTK prints a critical. A menu bar that joins after the show is laid out
+// at the real size.
+void CMainFrame::OnShow(wxShowEvent& event) {
+  if (event.IsShown() && m_pPendingMenuBar) SetMenuBar(m_pPendingMenuBar.release());
+  event.Skip();
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+  m_wndStatusBar->UpdateIndicators();
+  event.Skip();
+}

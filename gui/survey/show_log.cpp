@@ -1,0 +1,10 @@
+#include "gui/survey/show_log.h"
+
+#include "gui/widgets/launch.h"
+#include "app/message.h"
+
+void ShowLog(const std::string& logPath) {
+  // A missing log (no survey yet) is the editor's business, as before.
+  if (!BKFileLauncher()(logPath))
+    BKMessageBox(logPath + "の表示に失敗しました。手動で表示させてください");
+}

@@ -1,0 +1,324 @@
+#include "gui/views/tree_view.h"
+
+#include <algorithm>
+
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "app/globals.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/icons.h"
+#include "gui/app/menus.h"
+#include "app/message.h"
+#include "store/folder_commands.h"
+#include "gui/survey/credentials_dlg.h"
+#include "gui/widgets/progress_dlg.h"
+#include "gui/survey/show_log.h"
+#include "survey/survey_run.h"
+#include "gui/views/folder_prop_dlg.h"
+#include "gui/views/list_view.h"
+#include "gui/views/new_folder_dlg.h"
+
+wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
+  EVT_MENU(ID_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
+  EVT_MENU(ID_POPUP_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
+  EVT_MENU(ID_FOLDER_NEW, CFriendTreeView::OnFolderNew)
+  EVT_MENU(ID_POPUP_FOLDER_NEW, CFriendTreeView::OnFolderNew)
+  EVT_MENU(ID_PROPERTY, CFriendTreeView::OnFolderProperty)
+  EVT_MENU(ID_POPUP_FOLDER_PROPERTY, CFriendTreeView::OnFolderProperty)
+  EVT_MENU(ID_IMPORT_FAVORITES, CFriendTreeView::OnImportFavorites)
+  EVT_MENU(ID_IMPORT_NETSCAPE, CFriendTreeView::OnImportNetscape)
+  EVT_MENU(ID_SURVEY_ALL, CFriendTreeView::OnSurveyAll)
+  EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
+  EVT_MENU(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
+  EVT_MENU(ID_SHOW_LOG, CFriendTreeView::OnShowLog)
+  // Every command above is available here: the folder commands 32771..32776,
+  // the imports, survey and log 32786..32789, and the branch survey 32792, 32793.
+  EVT_UPDATE_UI_RANGE(ID_FOLDER_DELETE, ID_PROPERTY, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
+  EVT_UPDATE_UI_RANGE(ID_SURVEY_FROM_SELECTED, ID_POPUP_SURVEY_FROM_SELECTED,
+                      CFriendTreeView::OnUpdateAvailable)
+  EVT_TREE_SEL_CHANGING(wxID_ANY, CFriendTreeView::OnSelChanging)
+  EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
+  EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
+  EVT_TREE_END_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnEndLabelEdit)
+  EVT_TREE_BEGIN_DRAG(wxID_ANY, CFriendTreeView::OnBeginDrag)
+  EVT_TREE_END_DRAG(wxID_ANY, CFriendTreeView::OnEndDrag)
+  EVT_MOTION(CFriendTreeView::OnMouseMove)
+  EVT_CONTEXT_MENU(CFriendTreeView::OnContextMenu)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+enum { kImageFolder = 0, kImageFolderOpen = 1, kImageRoot = 2, kImageUpdated = 3 };
+const wchar_t* const kUpdatedPages = L"更新されたページ";
+const char* const kDiskError = "ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました";
+
+std::string Utf8(const wxString& s) { return s.utf8_string(); }
+
+}  // namespace
+
+CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey)
+    : wxTreeCtrl(
+          parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
+          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxTR_HIDE_ROOT),
+      m_doc(doc),
+      m_survey(survey) {
+  m_doc.AddView(this);
+}
+
+CFriendTreeView::~CFriendTreeView() { m_doc.RemoveView(this); }
+
+void CFriendTreeView::OnInitialUpdate() {
+  AssignImageList(BKMakeImageList({200, 201, 202, 301}, 16));
+  OnUpdate(this, 0, {});
+}
+
+void CFriendTreeView::OnUpdate(BKDocObserver* sender, long, const std::vector<std::string>&) {
+  if (!sender) return;
+  DeleteAllItems();
+  // Two nodes at the top: the tree's own root stays hidden above them.
+  AddRoot(wxString());
+  m_hUpdatedPages = AppendItem(GetRootItem(), kUpdatedPages, kImageUpdated, kImageUpdated);
+  SetItemImage(m_hUpdatedPages, kImageUpdated, wxTreeItemIcon_SelectedExpanded);
+  std::vector<std::string> folders;
+  if (!m_doc.GetAllFolders(folders)) return;
+
+  wxTreeItemId parent, last;
+  size_t prevDepth = 0;
+  for (const std::string& entry : folders) {
+    size_t depth = std::count(entry.begin(), entry.end(), '\\');
+    std::string name = entry.substr(entry.rfind('\\') + 1);  // npos + 1 == 0: the whole entry
+    if (depth == 0) {
+      parent = InsertFolderItem(wxTreeItemId(), name, BK_NODE_ROOT);
+      last = parent;
+    } else {
+      if (depth > prevDepth) {
+        parent = last;  // the list goes down one level at a time
+      } else {
+        for (size_t up = depth; up < prevDepth && parent.IsOk(); ++up)
+          parent = GetItemParent(parent);
+      }
+      last = InsertFolderItem(parent, name, BK_NODE_FOLDER);
+    }
+    prevDepth = depth;
+  }
+  // The toolkit's tree makes a new root the selection without telling anyone;
+  // a rebuilt tree has no current folder until the user picks one.
+  Unselect();
+}
+
+wxTreeItemId CFriendTreeView::InsertFolderItem(const wxTreeItemId& parent, const std::string& text,
+                                               BKNodeKind kind) {
+  int image = kind == BK_NODE_ROOT ? kImageRoot : kImageFolder;
+  int selImage = kind == BK_NODE_ROOT ? kImageRoot : kImageFolderOpen;
+  wxString label = wxString::FromUTF8(text);
+  wxTreeItemId node;
+  if (!parent.IsOk()) {
+    // One collection; a second top-level entry would be a broken list.
+    if (GetBookMarkItem().IsOk() || !GetRootItem().IsOk()) return wxTreeItemId();
+    node = AppendItem(GetRootItem(), label, image, selImage);
+  } else {
+    node = AppendItem(parent, label, image, selImage);
+  }
+  // Without it an expanded selected folder falls back to the closed picture.
+  if (node.IsOk()) SetItemImage(node, selImage, wxTreeItemIcon_SelectedExpanded);
+  return node;
+}
+
+wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {
+  wxTreeItemId node = GetSelection();
+  if (IsUpdatedPages(node)) return wxTreeItemId();
+  if (node.IsOk()) path = GetFolderPath(node);
+  return node;
+}
+
+wxTreeItemId CFriendTreeView::GetBookMarkItem() const {
+  const wxTreeItemId root = GetRootItem();
+  if (!root.IsOk()) return wxTreeItemId();
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = GetFirstChild(root, cookie); c.IsOk(); c = GetNextChild(root, cookie))
+    if (c != m_hUpdatedPages) return c;
+  return wxTreeItemId();
+}
+
+bool CFriendTreeView::ShowSelectionInList() {
+  if (IsUpdatedPages(GetSelection())) {
+    m_doc.UpdateAllViews(this, CFriendListView::HINT_UPDATED_PAGES, {});
+    return true;
+  }
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) return false;
+  m_doc.UpdateAllViews(this, CFriendListView::HINT_FOLDER, {path});
+  return true;
+}
+
+std::string CFriendTreeView::GetFolderPath(const wxTreeItemId& node) const {
+  std::string path;
+  GetParentPath(path, node);
+  return path + Utf8(GetItemText(node));
+}
+
+bool CFriendTreeView::GetParentPath(std::string& text, const wxTreeItemId& node) const {
+  if (!node.IsOk()) return false;
+  for (wxTreeItemId up = GetItemParent(node); up.IsOk() && up != GetRootItem();
+       up = GetItemParent(up))
+    text = Utf8(GetItemText(up)) + "\\" + text;
+  return true;
+}
+
+void CFriendTreeView::OnInternalIdle() {
+  m_bInIdle = true;
+  wxTreeCtrl::OnInternalIdle();
+  m_bInIdle = false;
+}
+
+void CFriendTreeView::OnSelChanging(wxTreeEvent& event) {
+  // Only the user and the program's own commands choose the current folder.
+  if (m_bInIdle)
+    event.Veto();
+  else
+    event.Skip();
+}
+
+void CFriendTreeView::OnSelChanged(wxTreeEvent&) { ShowSelectionInList(); }
+
+wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
+                                                     const std::string& proposal) {
+  CNewFolderDlg dlg(wxGetTopLevelParent(this));
+  dlg.m_strCaption = caption;
+  dlg.m_strName = proposal;
+  if (dlg.ShowModal() != wxID_OK) return wxTreeItemId();
+  const std::string name = dlg.m_strName;
+  // The name is judged before the selection is read; reading it says nothing.
+  if (!BKCheckFolderName(name)) return wxTreeItemId();
+  std::string path;
+  wxTreeItemId parent = GetSelectedFolderPath(path);
+  if (!parent.IsOk()) {
+    path = "BookMark";
+    parent = GetBookMarkItem();
+  }
+  if (BKCreateChildFolder(m_doc, path, name) != BKFolderResult::done) return wxTreeItemId();
+  wxTreeItemId node = InsertFolderItem(parent, name, BK_NODE_FOLDER);
+  if (node.IsOk()) {
+    EnsureVisible(node);
+    SelectItem(node);
+  }
+  return node;
+}
+
+void CFriendTreeView::OnFolderNew(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
+  CreateFolderWithDialog("新規ﾌｫﾙﾀﾞの作成", "新しいフォルダ");
+}
+
+void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
+  std::string path;
+  wxTreeItemId node = GetSelectedFolderPath(path);
+  if (!node.IsOk()) {
+    BKMessageBox("削除するﾌｫﾙﾀﾞが選択されいません");
+    return;
+  }
+  if (BKMessageBox(path + "に含まれる全てのﾌｫﾙﾀﾞとｱｲﾃﾑを削除します", BKIcon::question,
+                   BKButtons::yesNo) != BKAnswer::yes)
+    return;
+  // The selection moves to the parent, whose items the list then shows.
+  wxTreeItemId parent = GetItemParent(node);
+  Delete(node);
+  if (parent.IsOk() && parent != GetRootItem()) SelectItem(parent);
+  if (!m_doc.DeleteFolder(path)) {
+    // The folder is still on disk (refused, or kept at the user's answer):
+    // the tree shows it again.
+    OnUpdate(this, 0, {});
+    BKMessageBox(path + "は削除できませんでした");
+  }
+}
+
+void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
+  std::string path;
+  if (!GetSelectedFolderPath(path).IsOk()) {
+    wxBell();
+    return;
+  }
+  BKFolderInfo info;
+  if (!m_doc.GetFolderInfo(path, info)) {
+    BKMessageBox("情報取得中にｴﾗｰが発生しました");
+    return;
+  }
+  CFolderPropDlg dlg(wxGetTopLevelParent(this));
+  dlg.SetFolderInfo(info);
+  dlg.ShowModal();
+}
+
+void CFriendTreeView::OnSurveyAll(wxCommandEvent&) {
+  std::vector<std::string> folders;
+  if (!m_doc.GetAllFolders(folders)) {
+    BKMessageBox(kDiskError);
+    return;
+  }
+  RunSurvey(folders);
+}
+
+void CFriendTreeView::OnSurveyFromSelected(wxCommandEvent&) {
+  if (IsUpdatedPages(GetSelection())) return wxBell();
+  std::string path;
+  std::vector<std::string> folders;
+  if (!GetSelectedFolderPath(path).IsOk() || !m_doc.GetFoldersBelow(path, folders)) {
+    BKMessageBox(kDiskError);
+    return;
+  }
+  RunSurvey(folders);
+}
+
+bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
+  BKSurveyResult result;
+  {
+    // The window is ours, shown for the run and gone before the views refresh.
+    BKProgress progress;
+    CProgressDlg dlg(progress, wxGetTopLevelParent(this));
+    dlg.Show();
+    CCredentialsPrompt prompt;
+    // As the settings dialog left them, which may be after start-up.
+    BKSurveyContext context = m_survey;
+    context.m_options = BKLoadSurveyOptions();
+    result = BKRunSurvey(m_doc, context, folders, progress, &prompt);
+  }
+  if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
+  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
+  if (result.m_nHttpsSkipped > 0 && frame && frame->GetStatusBar()) {
+    frame->SetStatusText(
+        wxString::Format(L"https のﾌﾞｯｸﾏｰｸ %d 件は調査していません (ﾂｰﾙ → 設定... で調査できます)",
+                         result.m_nHttpsSkipped),
+        0);
+  }
+  if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
+    return false;
+  return ShowSelectionInList();
+}
+
+void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(m_survey.m_strLogPath); }
+
+void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) {
+  // The updated pages are no folder: nothing to make in, delete, sum up or survey below.
+  switch (event.GetId()) {
+    case ID_FOLDER_NEW:
+    case ID_POPUP_FOLDER_NEW:
+    case ID_FOLDER_DELETE:
+    case ID_POPUP_FOLDER_DELETE:
+    case ID_PROPERTY:
+    case ID_POPUP_FOLDER_PROPERTY:
+    case ID_SURVEY_FROM_SELECTED:
+    case ID_POPUP_SURVEY_FROM_SELECTED: event.Enable(!IsUpdatedPages(GetSelection())); return;
+    default: event.Enable(true);
+  }
+}
+
+void CFriendTreeView::OnContextMenu(wxContextMenuEvent& event) {
+  wxMenu* menu = BKCreateTreePopup();
+  wxPoint at = event.GetPosition();
+  PopupMenu(menu, at == wxDefaultPosition ? at : ScreenToClient(at));
+  delete menu;
+}

@@ -1,0 +1,141 @@
+#include "gui/widgets/progress_dlg.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include "gui/widgets/ui_font.h"
+
+// The window itself. Every way of closing it (button, Esc, Enter on the
+// default button, close box) only raises the cancel flag: the survey run
+// decides when the window goes.
+class CProgressWnd : public wxDialog {
+ public:
+  CProgressWnd(BKProgress& progress, wxWindow* pOwner, const std::string& title)
+      : m_progress(progress) {
+    if (!Create(pOwner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
+                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
+      return;
+    }
+    m_bCreated = true;
+    BKApplyDialogFont(this);
+    // Laid out in dialog units like the original template (186 × 79).
+    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    SetClientSize(size(186, 79));
+    new wxStaticText(this, CProgressDlg::IDC_STATUS, wxEmptyString, at(13, 7), size(158, 8),
+                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    new wxStaticText(this, CProgressDlg::IDC_PERCENT, L" 0 %", at(85, 23), size(18, 8),
+                     wxST_NO_AUTORESIZE);
+    auto* pBar = new wxGauge(this, CProgressDlg::IDC_PROGRESS, 100, at(15, 34), size(154, 13));
+    // Probes run side by side: which one ended last, below the bar.
+    new wxStaticText(this, CProgressDlg::IDC_DONE, wxEmptyString, at(13, 48), size(158, 8),
+                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    pBar->SetValue(0);
+    auto* pCancel =
+        new wxButton(this, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ"), at(67, 58), size(50, 14));
+    pCancel->SetDefault();
+    SetEscapeId(wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &CProgressWnd::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, &CProgressWnd::OnClose, this);
+  }
+
+  bool IsCreated() const { return m_bCreated; }
+
+ private:
+  void OnCancel(wxCommandEvent&) { m_progress.Cancel(); }
+  void OnClose(wxCloseEvent& event) {
+    m_progress.Cancel();
+    if (event.CanVeto())
+      event.Veto();
+    else
+      event.Skip();  // the application is going down: let the window go
+  }
+
+  BKProgress& m_progress;
+  bool m_bCreated = false;
+};
+
+CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner, std::string title)
+    : m_progress(progress), m_pRequestedOwner(pOwner), m_strTitle(std::move(title)) {
+  m_progress.AddObserver(*this);
+}
+
+CProgressDlg::~CProgressDlg() {
+  Destroy();
+  m_progress.RemoveObserver(*this);
+}
+
+bool CProgressDlg::Show() {
+  if (m_pWnd) return true;
+  wxWindow* pOwner = m_pRequestedOwner;
+  if (!pOwner && wxTheApp) pOwner = wxTheApp->GetTopWindow();
+  m_pOwner = pOwner;
+  if (pOwner && pOwner->IsEnabled()) {
+    pOwner->Disable();
+    m_bOwnerDisabled = true;
+  }
+  auto* pWnd = new CProgressWnd(m_progress, pOwner, m_strTitle);
+  if (!pWnd->IsCreated()) {
+    delete pWnd;
+    GiveOwnerInputBack();
+    return false;
+  }
+  m_pWnd = pWnd;
+  // At the owner's client origin, not centred.
+  pWnd->Move(pOwner ? pOwner->ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0));
+  pWnd->wxDialog::Show(true);
+  return true;
+}
+
+void CProgressDlg::Destroy() {
+  // The owner first, so that it is enabled when the focus goes back to it.
+  GiveOwnerInputBack();
+  if (m_pWnd) {
+    wxWindow* pWnd = m_pWnd;
+    m_pWnd = nullptr;
+    pWnd->Destroy();
+  }
+}
+
+void CProgressDlg::GiveOwnerInputBack() {
+  if (m_bOwnerDisabled && m_pOwner) m_pOwner->Enable();
+  m_bOwnerDisabled = false;
+}
+
+void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
+  // The survey blocks the thread between its notifications: this is where
+  // clicks, keys and repaints get through.
+  if (wxTheApp) wxTheApp->Yield(true);
+
+  if (!m_pWnd) return;
+  const int nPos = progress.GetProgress();
+  if (auto* pBar = wxDynamicCast(m_pWnd->FindWindow(IDC_PROGRESS), wxGauge))
+    pBar->SetValue(std::clamp(nPos, m_nLower, m_nUpper) - m_nLower);
+  if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
+    wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
+    if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
+  }
+  auto* pDone = wxDynamicCast(m_pWnd->FindWindow(IDC_DONE), wxStaticText);
+  if (pDone && progress.m_nDone > 0) {
+    wxString text = wxString::Format(L"%d/%d  ", progress.m_nDone, progress.m_nTotal) +
+                    wxString::FromUTF8(progress.m_strLastDone);
+    if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
+  }
+}
+
+void CProgressDlg::OnWaiting(const BKProgress&) {
+  // Servers are slow: clicks, keys and repaints still get through.
+  if (wxTheApp) wxTheApp->Yield(true);
+}
+
+void CProgressDlg::OnStatusLineChanged(const BKProgress& progress) {
+  if (!m_pWnd) return;
+  if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText))
+    pStatus->SetLabelText(wxString::FromUTF8(progress.GetStatusLine()));
+}

@@ -1,0 +1,360 @@
+// The imports from the Tools menu, run in the main window with the
+// new-folder dialog answered and the native choosers replaced.
+
+#include "gui/main_window_fixture.h"
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include "gui/import/favorites_folder_dlg.h"
+#include "gui/import/import_choosers.h"
+#include "support/scoped_env.h"
+#include "gui/views/new_folder_dlg.h"
+
+namespace {
+
+const char* const kCaption = "ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します";
+
+class ImportCommandsTest : public BKMainWindowFixture {
+ protected:
+  void SetUp() override {
+    m_savedFolderChooser = BKFavoritesFolderChooser();
+    m_savedFileChooser = BKBookmarkFileChooser();
+    BKFavoritesFolderChooser() = [this](wxWindow*, const std::string& message,
+                                        const std::string& dir) {
+      m_choosers.push_back(message + "|" + dir);
+      return m_strChosen;
+    };
+    BKBookmarkFileChooser() = [this](wxWindow*, const std::string& proposal) {
+      m_choosers.push_back(proposal);
+      return m_strChosen;
+    };
+    // The new-folder dialog: the import's caption and proposal, confirmed unchanged.
+    BKGuiTest::ModalHandler() = [this](wxDialog* dialog) {
+      auto* dlg = dynamic_cast<CNewFolderDlg*>(dialog);
+      EXPECT_NE(dlg, nullptr);
+      if (!dlg) return static_cast<int>(wxID_CANCEL);
+      EXPECT_EQ(dlg->m_strCaption, kCaption);
+      m_proposals.push_back(dlg->m_strName);
+      return static_cast<int>(wxID_OK);
+    };
+  }
+  void TearDown() override {
+    BKFavoritesFolderChooser() = m_savedFolderChooser;
+    BKBookmarkFileChooser() = m_savedFileChooser;
+    BKMainWindowFixture::TearDown();
+  }
+
+  std::string m_strChosen;  // what the chooser answers; empty: cancel
+  std::vector<std::string> m_choosers, m_proposals;
+  BKFolderChooserFn m_savedFolderChooser;  // the program's own
+
+ private:
+  BKFileChooserFn m_savedFileChooser;
+};
+
+// The instruction shown in the dialog itself.
+std::string InstructionOf(wxDialog* dialog) {
+  for (wxWindow* child : dialog->GetChildren()) {
+    if (auto* text = wxDynamicCast(child, wxStaticText)) return text->GetLabel().utf8_string();
+  }
+  return "";
+}
+
+TEST_F(ImportCommandsTest, FavoritesAreCopiedIntoANewFolderBelowTheSelection) {
+  // A Wine prefix with Internet Explorer's favourites, one of them in a sub-folder.
+  const std::string favorites = m_home.Dir() + "/wine/drive_c/users/someone/Favorites";
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/Links/x.url",
+                   "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/desktop.ini", "x");
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/wine");
+  MakeFolders({"A", "D"});
+  Open();
+  Select(Node("A"));
+  m_strChosen = favorites;
+  Command(ID_IMPORT_FAVORITES);
+
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"IEのブックマーク"}));
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{
+                            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください|" + favorites}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(
+      std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/Links/x.url"));
+  EXPECT_TRUE(
+      std::filesystem::exists(m_home.BookMark() + "/A/IEのブックマーク/Favorites/desktop.ini"));
+  // The tree was rebuilt from disk: it shows the copy.
+  EXPECT_TRUE(Node("A/IEのブックマーク/Favorites/Links").IsOk());
+  EXPECT_EQ(TreePaths(), DiskPaths());
+
+  // Once more into A with the same name: the folder exists, nothing is chosen.
+  Select(Node("A"));
+  Command(ID_IMPORT_FAVORITES);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌｫﾙﾀﾞIEのブックマークは作成できませんでした");
+  EXPECT_EQ(m_choosers.size(), 1u);
+}
+
+TEST_F(ImportCommandsTest, FavoritesCancelOrFailedCopyKeepTheEmptyFolder) {
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  Open();
+  // No favourites found: the second instruction, nothing preselected; then cancel.
+  Command(ID_IMPORT_FAVORITES);
+  EXPECT_EQ(m_choosers,
+            (std::vector<std::string>{
+                "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい|"}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(IsDir("IEのブックマーク"));
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/IEのブックマーク"));
+  // No rebuild after a cancel: the new folder is still the selected node.
+  EXPECT_EQ(SelectedPath(), "BookMark\\IEのブックマーク");
+
+  // A copy that fails: the message, and the tree rebuilt all the same.
+  Select(Node("IEのブックマーク"));
+  m_strChosen = m_home.Dir() + "/missing";
+  Command(ID_IMPORT_FAVORITES);
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました"}));
+  EXPECT_TRUE(IsDir("IEのブックマーク/IEのブックマーク"));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+  // Rebuilt: the new folder's node, selected until then, has been replaced.
+  EXPECT_NE(SelectedPath(), "BookMark\\IEのブックマーク\\IEのブックマーク");
+}
+
+// The program's own folder chooser: the instruction inside the dialog, above
+// the folders, opened at the proposed folder with OK ready.
+TEST_F(ImportCommandsTest, FavoritesChooserOpensAtTheProposedFolder) {
+  const std::string favorites = m_home.Dir() + "/wine/drive_c/users/someone/Favorites";
+  m_home.WriteFile("wine/drive_c/users/someone/Favorites/x.url",
+                   "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/wine");
+  BKFavoritesFolderChooser() = m_savedFolderChooser;
+  const auto newFolder = BKGuiTest::ModalHandler();
+  struct Seen {
+    std::string title, instruction, path;
+    bool ok = false;
+  };
+  std::vector<Seen> seen;
+  int answer = wxID_OK;
+  BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
+    auto* dlg = dynamic_cast<CFavoritesFolderDlg*>(dialog);
+    if (!dlg) return newFolder(dialog);
+    seen.push_back({dlg->GetTitle().utf8_string(), InstructionOf(dlg), dlg->GetPath(),
+                    dlg->FindWindow(wxID_OK)->IsEnabled()});
+    return answer;
+  };
+  Open();
+
+  {
+    BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/wine");
+    Command(ID_IMPORT_FAVORITES);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "フォルダの参照");
+  EXPECT_EQ(seen[0].instruction, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのお気に入りの場所を選択してください");
+  EXPECT_EQ(seen[0].path, favorites);
+  EXPECT_TRUE(seen[0].ok);
+  // What the dialog had selected is what the command copied.
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/IEのブックマーク/Favorites/x.url"));
+
+  // No favourites: the two-line instruction, at the home folder; a cancel copies nothing.
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  Select(Node("IEのブックマーク"));
+  answer = wxID_CANCEL;
+  Command(ID_IMPORT_FAVORITES);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].instruction,
+            "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸの場所が分かりません。\nﾌﾞｯｸﾏｰｸを指定して下さい");
+  EXPECT_EQ(seen[1].path, m_home.Dir() + "/wine");
+  EXPECT_TRUE(seen[1].ok);
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/IEのブックマーク/IEのブックマーク"));
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ImportCommandsTest, BookmarkFileIsReadIntoANewFolderBelowTheSelection) {
+  // A bookmark file where the usual places put one, so that it is proposed.
+  const std::string file = m_home.Dir() + "/.netscape/bookmarks.html";
+  m_home.WriteFile(".netscape/bookmarks.html",
+                   "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                   "<TITLE>Bookmarks</TITLE>\n"
+                   "<H1>Bookmarks</H1>\n"
+                   "<DL><p>\n"
+                   "    <DT><H3>ニュース</H3>\n"
+                   "    <DL><p>\n"
+                   "        <DT><A HREF=\"http://127.0.0.1:1/\">技術</A>\n"
+                   "    </DL><p>\n"
+                   "</DL><p>\n");
+  BKScopedEnv home("HOME", m_home.Dir());
+  MakeFolders({"A"});
+  Open();
+  Select(Node("A"));
+  m_strChosen = file;
+  Command(ID_IMPORT_NETSCAPE);
+
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"ネットスケープのブックマーク"}));
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{file}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの移行に成功しました"}));
+  BKItem item;
+  ASSERT_TRUE(
+      m_doc.ReadItem("BookMark\\A\\ネットスケープのブックマーク\\Bookmarks\\ニュース\\技術", item));
+  EXPECT_EQ(item.m_strURL, "http://127.0.0.1:1/");
+  EXPECT_TRUE(Node("A/ネットスケープのブックマーク/Bookmarks/ニュース").IsOk());
+  EXPECT_EQ(TreePaths(), DiskPaths());
+
+  // Once more into A with the same name: refused before any file is asked for.
+  m_messages.Clear();
+  Select(Node("A"));
+  Command(ID_IMPORT_NETSCAPE);
+  ASSERT_FALSE(m_messages.Texts().empty());
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌｫﾙﾀﾞネットスケープのブックマークは作成できませんでした");
+  EXPECT_EQ(m_choosers.size(), 1u);
+}
+
+TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutRebuild) {
+  BKScopedEnv home("HOME", m_home.Dir());  // no bookmark file anywhere: no proposal
+  Open();
+  // From the list pane, which passes the command on to the tree.
+  List()->SetFocus();
+  BKGuiTest::Pump();
+  ASSERT_EQ(m_pFrame->GetActivePane(), List());
+  Command(ID_IMPORT_NETSCAPE);
+  EXPECT_EQ(m_choosers, (std::vector<std::string>{""}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(m_home.BookMark() + "/ネットスケープのブックマーク"));
+  EXPECT_EQ(SelectedPath(), "BookMark\\ネットスケープのブックマーク");
+
+  // A file that cannot be read: the reader's message, then ours; no rebuild.
+  Select(Node("ネットスケープのブックマーク"));
+  m_strChosen = m_home.Dir() + "/missing.htm";
+  Command(ID_IMPORT_NETSCAPE);
+  ASSERT_GE(m_messages.Texts().size(), 2u);
+  EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  EXPECT_EQ(SelectedPath(), "BookMark\\ネットスケープのブックマーク\\ネットスケープのブックマーク");
+}
+
+TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) {
+  // A parent folder so deep that the folder T still fits below the new folder
+  // but no link inside T does.
+  const std::string dest = "ネットスケープのブックマーク";
+  std::string deep = "d", full;
+  while (m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T\\Y.url", full)) deep += "d";
+  ASSERT_TRUE(m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T", full));
+  m_home.WriteFile("bookmarks.html",
+                   "<H1>T</H1>\n<DL><p>\n"
+                   "<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n"
+                   "</DL><p>\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  m_home.MakeDir("Data/BookMark/" + deep);
+  Open();
+  Select(Node(deep));
+  m_strChosen = m_home.Dir() + "/bookmarks.html";
+  Command(ID_IMPORT_NETSCAPE);
+
+  // The message for Y, then ours; never the success text.
+  ASSERT_EQ(m_messages.Texts().size(), 2u);
+  EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+  // What could be made is there, and the tree shows it.
+  EXPECT_TRUE(IsDir(deep + "/" + dest + "/T"));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
+// The long imports show the progress window over a disabled main window, and
+// its ｷｬﾝｾﾙ stops them at the first report: what was made stays, no message.
+TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
+  m_home.WriteFile("bookmarks.html",
+                   "<H1>T</H1>\n<DL><p>\n<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n</DL><p>\n");
+  m_home.WriteFile("fav/Favorites/x.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  struct Row {
+    int command;
+    std::string chosen, title, folder;
+  };
+  const Row rows[] = {
+      {ID_IMPORT_NETSCAPE, m_home.Dir() + "/bookmarks.html", "ﾌﾞｯｸﾏｰｸ移行中...",
+       "ネットスケープのブックマーク"},
+      {ID_IMPORT_FAVORITES, m_home.Dir() + "/fav/Favorites", "ｺﾋﾟｰ中...", "IEのブックマーク"},
+  };
+  Open();
+  for (const Row& row : rows) {
+    std::vector<std::string> seen;  // titles of the progress windows clicked
+    bool ownerEnabled = true;
+    // The click is queued as the file is chosen; it arrives at the first report.
+    BKFileChooserFn fileChooser = BKBookmarkFileChooser();
+    BKFolderChooserFn folderChooser = BKFavoritesFolderChooser();
+    auto clickCancel = [&] {
+      wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+          if (w == m_pFrame || !w->IsShown()) continue;
+          seen.push_back(w->GetLabel().utf8_string());
+          ownerEnabled = m_pFrame->IsEnabled();
+          wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+          click.SetEventObject(w);
+          w->GetEventHandler()->ProcessEvent(click);
+        }
+      });
+    };
+    BKBookmarkFileChooser() = [&](wxWindow*, const std::string&) {
+      clickCancel();
+      return row.chosen;
+    };
+    BKFavoritesFolderChooser() = [&](wxWindow*, const std::string&, const std::string&) {
+      clickCancel();
+      return row.chosen;
+    };
+    Command(row.command);
+    BKBookmarkFileChooser() = fileChooser;
+    BKFavoritesFolderChooser() = folderChooser;
+
+    EXPECT_EQ(seen, (std::vector<std::string>{row.title})) << row.title;
+    EXPECT_FALSE(ownerEnabled) << row.title;
+    EXPECT_TRUE(m_pFrame->IsEnabled()) << row.title;
+    EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    // Stopped before the first link or file was written (the copy's own
+    // folder is made before it starts).
+    const std::string made = m_home.BookMark() + "/" + row.folder +
+                             (row.command == ID_IMPORT_FAVORITES ? "/Favorites" : "");
+    EXPECT_TRUE(std::filesystem::is_empty(made)) << row.title;
+    EXPECT_EQ(TreePaths(), DiskPaths()) << row.title;
+  }
+}
+
+// The browser imports are handled by the Tools menu: delivered there as a click does.
+class BrowserImportTest : public ImportCommandsTest {
+ protected:
+  void MenuCommand(int id) {
+    wxMenuBar* bar = m_pFrame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenu* menu = nullptr;
+    ASSERT_NE(bar->FindItem(id, &menu), nullptr);
+    menu->SendEvent(id);
+    BKGuiTest::Pump();
+  }
+};
+
+TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
+  BKScopedEnv home("HOME", m_home.Dir() + "/u");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/.config");
+  MakeFolders({"A"});
+  Open();
+  // No browser profile: said, and no folder asked for.
+  MenuCommand(ID_IMPORT_CHROMIUM);
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸが見つかりません"}));
+  EXPECT_TRUE(m_proposals.empty());
+
+  m_messages.Clear();
+  m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
+                   R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar",)"
+                   R"( "children": [{"type": "url", "name": "News/Tech",)"
+                   R"( "url": "http://127.0.0.1:1/n"}]}}})");
+  Select(Node("A"));
+  MenuCommand(ID_IMPORT_CHROMIUM);
+  EXPECT_EQ(m_proposals, (std::vector<std::string>{"Chromiumのブックマーク"}));
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの移行に成功しました"}));
+  BKItem item;
+  ASSERT_TRUE(
+      m_doc.ReadItem("BookMark\\A\\Chromiumのブックマーク\\Bookmarks bar\\News／Tech", item));
+  EXPECT_EQ(item.m_strURL, "http://127.0.0.1:1/n");
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The survey's settings dialog: the one switch over its single options, the
+// settings file it writes, and the window's survey that reads it.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include "gui/widgets/command_ids.h"
+#include "gui/app/menus.h"
+#include "app/settings.h"
+#include "gui/gui_test_support.h"
+#include "gui/main_window_fixture.h"
+#include "support/gui_text.h"
+#include "support/http_server.h"
+#include "support/no_proxy.h"
+#include "support/scoped_env.h"
+#include "support/temp_home.h"
+#include "gui/survey/settings_dlg.h"
+
+namespace {
+
+wxCheckBox* Check(wxDialog* dlg, int id) { return wxDynamicCast(dlg->FindWindow(id), wxCheckBox); }
+
+void Click(wxDialog* dlg, int id, bool value) {
+  Check(dlg, id)->SetValue(value);
+  wxCommandEvent event(wxEVT_CHECKBOX, id);
+  event.SetEventObject(Check(dlg, id));
+  event.SetInt(value);
+  Check(dlg, id)->ProcessWindowEvent(event);
+}
+
+}  // namespace
+
+TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
+  BKTempHome home;
+  home.WriteFile("Veldrin.conf", "[Survey]\nGetFallback=true\nConnections=3\n");
+  BKGuiTest::ModalHandler() = [](wxDialog* dlg) -> int {
+    EXPECT_EQ(U(dlg->GetTitle()), "設定");
+    EXPECT_FALSE(Check(dlg, CSettingsDlg::IDC_MODERN)->GetValue());
+    EXPECT_TRUE(Check(dlg, CSettingsDlg::IDC_GET_FALLBACK)->GetValue());
+    EXPECT_FALSE(Check(dlg, CSettingsDlg::IDC_HTTPS)->GetValue());
+    Click(dlg, CSettingsDlg::IDC_MODERN, true);
+    for (int id : {CSettingsDlg::IDC_HTTPS, CSettingsDlg::IDC_GET_FALLBACK,
+                   CSettingsDlg::IDC_CHANGE_WITHOUT_DATE, CSettingsDlg::IDC_RETRY_AFTER}) {
+      EXPECT_TRUE(Check(dlg, id)->GetValue()) << id;
+      EXPECT_FALSE(Check(dlg, id)->IsEnabled()) << id;
+    }
+    // Off and on again: the single options come back as they were set.
+    Click(dlg, CSettingsDlg::IDC_MODERN, false);
+    EXPECT_FALSE(Check(dlg, CSettingsDlg::IDC_HTTPS)->GetValue());
+    EXPECT_TRUE(Check(dlg, CSettingsDlg::IDC_HTTPS)->IsEnabled());
+    Click(dlg, CSettingsDlg::IDC_MODERN, true);
+    wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_REDIRECTS), wxSpinCtrl)->SetValue(7);
+    EXPECT_EQ(wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_CONNECTIONS), wxSpinCtrl)->GetValue(),
+              3);
+    wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_USER_AGENT), wxTextCtrl)
+        ->ChangeValue(wxString::FromUTF8("Veldrin (テスト)"));
+    return wxID_OK;
+  };
+  EXPECT_TRUE(BKEditSurveySettings(nullptr));
+
+  const BKSurveySettings saved = BKLoadSurveySettings();
+  EXPECT_TRUE(saved.m_bModern);
+  EXPECT_FALSE(saved.m_options.m_bHttps);  // covered by the switch, its own value kept
+  EXPECT_TRUE(saved.m_options.m_bGetFallback);
+  EXPECT_EQ(saved.m_options.m_nRedirects, 7);
+  EXPECT_EQ(saved.m_options.m_nConnections, 3);
+  EXPECT_EQ(saved.m_options.m_strUserAgent, "Veldrin (テスト)");
+
+  // ｷｬﾝｾﾙ writes nothing.
+  const std::string before = home.ReadFile("Veldrin.conf");
+  BKGuiTest::ModalHandler() = [](wxDialog* dlg) -> int {
+    Click(dlg, CSettingsDlg::IDC_MODERN, false);
+    return wxID_CANCEL;
+  };
+  EXPECT_FALSE(BKEditSurveySettings(nullptr));
+  EXPECT_EQ(home.ReadFile("Veldrin.conf"), before);
+}
+
+TEST(SettingsDlg, ToolsMenuOpensIt) {
+  BKTempHome home;
+  std::unique_ptr<wxMenuBar> bar(BKCreateMainMenu());
+  wxMenu* menu = nullptr;
+  wxMenuItem* item = bar->FindItem(ID_SETTINGS, &menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(U(item->GetItemLabel()), "設定(&O)...");
+  EXPECT_EQ(menu, bar->GetMenu(bar->FindMenu(L"ﾂｰﾙ")));
+  int shown = 0;
+  BKGuiTest::ModalHandler() = [&shown](wxDialog*) -> int {
+    ++shown;
+    return wxID_CANCEL;
+  };
+  menu->SendEvent(ID_SETTINGS);
+  EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+class SettingsInTheWindowTest : public BKMainWindowFixture {};
+
+}  // namespace
+
+// The window's survey takes the settings as they are when it starts, and says
+// in the status bar how many https bookmarks the classic survey left.
+TEST_F(SettingsInTheWindowTest, EachSurveyReadsTheSettingsAndCountsHttpsLeft) {
+  BKClearProxyEnv();
+  BKScopedEnv noHttpsProxy("https_proxy", nullptr), noHttpsProxyToo("HTTPS_PROXY", nullptr);
+  BKRefusingPort closed;
+  const std::string url = "https://127.0.0.1:" + std::to_string(closed.Port()) + "/";
+  WriteItem("BookMark", "secure", url);
+  Open();
+  auto status = [this] {
+    BKItem item;
+    EXPECT_TRUE(m_doc.ReadItem("BookMark\\secure", item));
+    return item.m_strSearchedStatus;
+  };
+
+  Command(ID_SURVEY_ALL);
+  EXPECT_EQ(status(), "Error:のURLの形式が不正です");
+  EXPECT_EQ(U(m_pFrame->GetStatusBar()->GetStatusText(0)),
+            "https のﾌﾞｯｸﾏｰｸ 1 件は調査していません (ﾂｰﾙ → 設定... で調査できます)");
+
+  ASSERT_TRUE(BKWriteProfileString("Survey", "Https", "true"));
+  Command(ID_SURVEY_ALL);
+  EXPECT_EQ(status().rfind("Send Request にてエラー発生：Reason", 0), 0u) << status();
+}
