@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "app/c_handle.h"
 
 #include <glib.h>
 
@@ -9,19 +10,13 @@
 
 namespace {
 
-struct BKKeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using BKKeyFilePtr = std::unique_ptr<GKeyFile, BKKeyFileFree>;
+using KeyFilePtr = BKCHandle<GKeyFile, g_key_file_free>;
 
-struct BKGFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using BKGString = std::unique_ptr<gchar, BKGFree>;
+using GText = BKCHandle<gchar, g_free>;
 
 // The key file as it is on disk, or empty when it is missing or unreadable.
-BKKeyFilePtr LoadSettings() {
-  BKKeyFilePtr file(g_key_file_new());
+KeyFilePtr LoadSettings() {
+  KeyFilePtr file(g_key_file_new());
   g_key_file_load_from_file(file.get(), BKSettingsPath().c_str(), G_KEY_FILE_KEEP_COMMENTS,
                             nullptr);
   return file;
@@ -47,8 +42,8 @@ std::string BKSettingsPath() {
 }
 
 bool BKGetProfileString(const std::string& section, const std::string& entry, std::string& value) {
-  BKKeyFilePtr file = LoadSettings();
-  BKGString text(g_key_file_get_string(file.get(), section.c_str(), entry.c_str(), nullptr));
+  KeyFilePtr file = LoadSettings();
+  GText text(g_key_file_get_string(file.get(), section.c_str(), entry.c_str(), nullptr));
   if (!text) return false;
   value = text.get();
   return true;
@@ -57,9 +52,9 @@ bool BKGetProfileString(const std::string& section, const std::string& entry, st
 bool BKWriteProfileString(const std::string& section, const std::string& entry,
                           const std::string& value) {
   std::string path = BKSettingsPath();
-  BKGString dir(g_path_get_dirname(path.c_str()));
+  GText dir(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(dir.get(), 0700) != 0) return false;
-  BKKeyFilePtr file = LoadSettings();
+  KeyFilePtr file = LoadSettings();
   g_key_file_set_string(file.get(), section.c_str(), entry.c_str(), value.c_str());
   // The caller only needs success or failure, so no GError is asked for.
   return g_key_file_save_to_file(file.get(), path.c_str(), nullptr);

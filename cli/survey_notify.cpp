@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/c_handle.h"
 #include "app/paths.h"
 
 const char* const BK_APP_ID = VELDRIN_APP_ID;
@@ -26,11 +27,8 @@ constexpr guint kClickWaitSeconds = 3600;
 // The survey's wait for the service to take the notification over.
 constexpr int kHandOverTimeoutMs = 10000;
 
-struct BKGObjectUnref {
-  void operator()(void* object) const { g_object_unref(object); }
-};
 template <typename T>
-using BKGObject = std::unique_ptr<T, BKGObjectUnref>;
+using GObjectPtr = BKCHandle<T, g_object_unref>;
 
 // The application's object path on the bus, as GApplication makes it from the id.
 std::string ObjectPath() {
@@ -51,9 +49,9 @@ bool HaveSessionBus() {
 }
 
 void Send(GApplication* app, const BKNotificationText& text, const std::string& home) {
-  BKGObject<GNotification> notification(g_notification_new(text.m_strTitle.c_str()));
+  GObjectPtr<GNotification> notification(g_notification_new(text.m_strTitle.c_str()));
   g_notification_set_body(notification.get(), text.m_strBody.c_str());
-  BKGObject<GIcon> icon(g_themed_icon_new(BK_APP_ID));
+  GObjectPtr<GIcon> icon(g_themed_icon_new(BK_APP_ID));
   g_notification_set_icon(notification.get(), icon.get());
   const std::string action = std::string("app.") + BK_OPEN_WINDOW_ACTION;
   g_notification_set_default_action_and_target_value(notification.get(), action.c_str(),
@@ -116,7 +114,7 @@ class BKNotificationService {
 
  private:
   void AddAction(const char* name, const GVariantType* type, GCallback callback) {
-    BKGObject<GSimpleAction> action(g_simple_action_new(name, type));
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(name, type));
     g_signal_connect(action.get(), "activate", callback, this);
     g_action_map_add_action(G_ACTION_MAP(m_pApp.get()), G_ACTION(action.get()));
   }
@@ -185,7 +183,7 @@ class BKNotificationService {
     g_application_release(m_pApp.get());
   }
 
-  BKGObject<GApplication> m_pApp;
+  GObjectPtr<GApplication> m_pApp;
   bool m_bWaiting = false;
   guint m_nClosed = 0, m_nBackstop = 0;
 };
@@ -207,7 +205,7 @@ BKNotificationText BKSurveyNotificationText(const std::vector<std::string>& titl
 void BKNotifySurveyEnd(const std::vector<std::string>& titles, const std::string& home) {
   if (titles.empty() || !HaveSessionBus()) return;
   GError* error = nullptr;
-  BKGObject<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus) {
     g_error_free(error);
     return;
@@ -218,7 +216,7 @@ void BKNotifySurveyEnd(const std::vector<std::string>& titles, const std::string
   // notification itself, which a click can open only while the desktop can
   // start the application by its name.
   // Non-unique: the survey does not take the application's name on the bus.
-  BKGObject<GApplication> app(g_application_new(BK_APP_ID, G_APPLICATION_NON_UNIQUE));
+  GObjectPtr<GApplication> app(g_application_new(BK_APP_ID, G_APPLICATION_NON_UNIQUE));
   if (!g_application_register(app.get(), nullptr, &error) ||
       !g_application_get_dbus_connection(app.get())) {
     g_clear_error(&error);

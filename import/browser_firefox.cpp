@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/c_handle.h"
 #include "import/browser_bookmarks.h"
 
 namespace fs = std::filesystem;
@@ -40,12 +41,6 @@ class BKPrivateCopy {
   std::string m_strDir;
 };
 
-struct BKSqliteClose {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct BKStatementFinalize {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 
 struct BKRow {
   int m_nType = 0;
@@ -92,7 +87,7 @@ bool Query(sqlite3* db, BKPlacesTree& tree) {
       "SELECT b.id, b.parent, b.type, b.title, b.guid, p.url FROM moz_bookmarks b "
       "LEFT JOIN moz_places p ON p.id = b.fk ORDER BY b.parent, b.position, b.id";
   if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return false;
-  std::unique_ptr<sqlite3_stmt, BKStatementFinalize> statement(raw);
+  BKCHandle<sqlite3_stmt, sqlite3_finalize> statement(raw);
   int step;
   while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(raw, 0);
@@ -128,7 +123,7 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   }
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(copied.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  std::unique_ptr<sqlite3, BKSqliteClose> db(raw);
+  BKCHandle<sqlite3, sqlite3_close> db(raw);
   BKPlacesTree tree;
   if (opened != SQLITE_OK || !Query(raw, tree)) {
     why = places.string() + " could not be read: " + (raw ? sqlite3_errmsg(raw) : "no memory");

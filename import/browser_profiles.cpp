@@ -6,24 +6,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/c_handle.h"
 #include "import/browser_bookmarks.h"
 
 namespace {
 
-struct BKKeyFileFree {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-struct BKGFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-struct BKStrvFree {
-  void operator()(gchar** list) const { g_strfreev(list); }
-};
 
 bool HasFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 std::string Value(GKeyFile* file, const char* group, const char* key) {
-  std::unique_ptr<gchar, BKGFree> value(g_key_file_get_string(file, group, key, nullptr));
+  BKCHandle<gchar, g_free> value(g_key_file_get_string(file, group, key, nullptr));
   return value ? value.get() : "";
 }
 
@@ -36,11 +28,11 @@ std::string ProfileDir(const std::string& base, const std::string& path, bool re
 // The default profiles named by base/profiles.ini: the installations' defaults
 // (what Firefox opens today), then the one marked Default=1, then the rest.
 void FirefoxProfiles(const std::string& base, std::vector<std::string>& found) {
-  std::unique_ptr<GKeyFile, BKKeyFileFree> ini(g_key_file_new());
+  BKCHandle<GKeyFile, g_key_file_free> ini(g_key_file_new());
   if (!g_key_file_load_from_file(ini.get(), (base + "/profiles.ini").c_str(), G_KEY_FILE_NONE,
                                  nullptr))
     return;
-  std::unique_ptr<gchar*, BKStrvFree> groups(g_key_file_get_groups(ini.get(), nullptr));
+  BKCHandle<gchar*, g_strfreev> groups(g_key_file_get_groups(ini.get(), nullptr));
   std::vector<std::string> installs, marked, rest;
   for (gchar** group = groups.get(); group && *group; ++group) {
     const std::string name = *group;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/c_handle.h"
 #include "app/message.h"
 #include "app/paths.h"
 #include "store/doc.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-struct BKGObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-struct BKGErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
 
 // Moves without ever replacing what is at the destination: plain rename(2)
 // would silently replace an empty directory of that name.
@@ -92,10 +87,10 @@ bool CBKDoc::GetFoldersBelow(const std::string& rel, std::vector<std::string>& f
 bool CBKDoc::DeleteFolder(const std::string& rel) const {
   std::string full;
   FullPath(rel, full);
-  std::unique_ptr<GFile, BKGObjectUnref> file(g_file_new_for_path(full.c_str()));
+  BKCHandle<GFile, g_object_unref> file(g_file_new_for_path(full.c_str()));
   GError* raw = nullptr;
   bool ok = g_file_trash(file.get(), nullptr, &raw);
-  std::unique_ptr<GError, BKGErrorFree> error(raw);
+  BKCHandle<GError, g_error_free> error(raw);
   if (ok) return true;
   if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
     return DeleteForGood(rel, full);

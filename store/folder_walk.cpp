@@ -1,4 +1,5 @@
 #include "store/folder_walk.h"
+#include "app/c_handle.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,10 +19,7 @@
 
 namespace {
 
-struct BKDirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-using BKDirHandle = std::unique_ptr<DIR, BKDirCloser>;
+using DirHandle = BKCHandle<DIR, closedir>;
 
 using BKDirId = std::pair<dev_t, ino_t>;
 
@@ -63,7 +61,7 @@ bool ListOpenDir(DIR* dir, std::vector<BKDirEntry>& entries) {
 // Lists and walks one open folder; `seen` holds every directory already taken.
 // Each folder is opened once, relative to its parent, and its identity taken
 // from the open descriptor: no look-up by path per folder.
-bool WalkInto(const BKFolderRef& folder, BKDirHandle dir, std::set<BKDirId>& seen,
+bool WalkInto(const BKFolderRef& folder, DirHandle dir, std::set<BKDirId>& seen,
               std::vector<BKFolderRef>& found, const BKFolderVisitor& visit) {
   std::vector<BKDirEntry> entries;
   ListOpenDir(dir.get(), entries);  // a folder that cannot be read has no children
@@ -91,7 +89,7 @@ bool WalkInto(const BKFolderRef& folder, BKDirHandle dir, std::set<BKDirId>& see
       close(childFd);
       continue;
     }
-    BKDirHandle childDir(fdopendir(childFd));
+    DirHandle childDir(fdopendir(childFd));
     if (!childDir) {
       close(childFd);
       continue;
@@ -119,7 +117,7 @@ bool BKHasUrlExtension(const std::string& name) { return BKEndsWithNoCase(name, 
 
 BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& entries) {
   entries.clear();
-  BKDirHandle dir(opendir(fullPath.c_str()));
+  DirHandle dir(opendir(fullPath.c_str()));
   if (!dir) {
     return errno == ENOENT || errno == ENOTDIR ? BKListResult::vanished : BKListResult::unreadable;
   }
@@ -128,7 +126,7 @@ BKListResult BKListDir(const std::string& fullPath, std::vector<BKDirEntry>& ent
 
 bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
                    const BKFolderVisitor& visit) {
-  BKDirHandle dir(opendir(start.m_strFull.c_str()));
+  DirHandle dir(opendir(start.m_strFull.c_str()));
   struct stat st;
   if (!dir) {
     // A start folder that cannot be read has no children.

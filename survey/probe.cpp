@@ -1,4 +1,5 @@
 #include "survey/probe.h"
+#include "app/c_handle.h"
 
 #include <curl/curl.h>
 
@@ -36,9 +37,6 @@ const char* const kRefused = "アクセスが拒否されました。パスワ�
 const char* const kRedirectStatus = "Error: Got status code ";
 const char* const kNoLastModified = "サーバーがHTTP1.0以上に対応していません";
 
-struct BKSlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 void Wipe(std::string& secret) {
   explicit_bzero(secret.data(), secret.size());
@@ -137,7 +135,7 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
   }
   CURL* curl = transfer->Handle();
 
-  std::unique_ptr<curl_slist, BKSlistDeleter> headers;
+  BKCHandle<curl_slist, curl_slist_free_all> headers;
   for (const char* h : {"Accept: text/*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
     curl_slist* list = curl_slist_append(headers.get(), h);
     if (!list) co_return Fail(kHeadersFailed);

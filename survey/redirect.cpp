@@ -1,4 +1,5 @@
 #include "survey/redirect.h"
+#include "app/c_handle.h"
 
 #include <curl/curl.h>
 
@@ -17,10 +18,7 @@ const char* const kNotHttpLocation =
 const char* const kLoop = "Error: the site redirects in a loop.";
 const char* const kTooMany = "Error: too many redirections (more than ";
 
-struct BKUrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using BKUrlHandle = std::unique_ptr<CURLU, BKUrlDeleter>;
+using UrlHandle = BKCHandle<CURLU, curl_url_cleanup>;
 
 std::string Part(CURLU* url, CURLUPart part) {
   char* text = nullptr;
@@ -35,7 +33,7 @@ std::string Part(CURLU* url, CURLUPart part) {
 BKUrlCheck BKRequestUrlFor(const std::string& text, bool bHttps, std::string& requestUrl) {
   BKUrlCheck check = BKRequestUrl(text, requestUrl);
   if (check != BKUrlCheck::notHttp || !bHttps) return check;
-  BKUrlHandle url(curl_url());
+  UrlHandle url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
                            CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK) {
     return BKUrlCheck::notUrl;
@@ -48,7 +46,7 @@ BKUrlCheck BKRequestUrlFor(const std::string& text, bool bHttps, std::string& re
   if (BKRequestUrl(Part(url.get(), CURLUPART_URL), asHttp) != BKUrlCheck::http) {
     return BKUrlCheck::notUrl;
   }
-  BKUrlHandle clean(curl_url());
+  UrlHandle clean(curl_url());
   if (!clean || curl_url_set(clean.get(), CURLUPART_URL, asHttp.c_str(), 0) != CURLUE_OK ||
       curl_url_set(clean.get(), CURLUPART_SCHEME, "https", 0) != CURLUE_OK) {
     return BKUrlCheck::notUrl;
@@ -60,7 +58,7 @@ BKUrlCheck BKRequestUrlFor(const std::string& text, bool bHttps, std::string& re
 BKUrlCheck BKResolveLocation(const std::string& base, const std::string& location, bool bRelative,
                              bool bHttps, std::string& next) {
   if (!bRelative) return BKRequestUrlFor(location, bHttps, next);
-  BKUrlHandle url(curl_url());
+  UrlHandle url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
     return BKUrlCheck::notUrl;
   }

@@ -1,4 +1,5 @@
 #include "survey/survey_engine.h"
+#include "app/c_handle.h"
 
 #include <curl/curl.h>
 
@@ -37,14 +38,11 @@ void Wipe(std::string& secret) {
   secret.clear();
 }
 
-struct BKUrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
 
 // The host name of a URL in lower case, as the per-host limit counts it; empty
 // when the URL has none.
 std::string HostKey(const std::string& url) {
-  std::unique_ptr<CURLU, BKUrlDeleter> u(curl_url());
+  BKCHandle<CURLU, curl_url_cleanup> u(curl_url());
   char* host = nullptr;
   if (!u ||
       curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||

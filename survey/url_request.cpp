@@ -1,4 +1,5 @@
 #include "survey/url_request.h"
+#include "app/c_handle.h"
 
 #include <curl/curl.h>
 #include <locale.h>
@@ -10,10 +11,7 @@
 
 namespace {
 
-struct BKUrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using BKUrlHandle = std::unique_ptr<CURLU, BKUrlDeleter>;
+using UrlHandle = BKCHandle<CURLU, curl_url_cleanup>;
 
 // libcurl reads a host name in the encoding of the calling thread's locale,
 // and a terminal program runs in the "C" locale: convert under a UTF-8
@@ -69,7 +67,7 @@ bool BKHostToAscii(const std::string& host, std::string& ascii) {
     ascii = host;
     return true;
   }
-  BKUrlHandle url(curl_url());
+  UrlHandle url(curl_url());
   if (!url ||
       curl_url_set(url.get(), CURLUPART_URL, ("http://" + host + "/").c_str(), 0) != CURLUE_OK) {
     return false;
@@ -85,7 +83,7 @@ bool BKHostToAscii(const std::string& host, std::string& ascii) {
 }
 
 BKUrlCheck BKRequestUrl(const std::string& text, std::string& requestUrl) {
-  BKUrlHandle url(curl_url());
+  UrlHandle url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, EncodeBlanks(text).c_str(),
                            CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK) {
     return BKUrlCheck::notUrl;

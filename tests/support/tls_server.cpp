@@ -18,18 +18,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/c_handle.h"
 #include "support/http_server.h"
 
 namespace {
 
-struct BKKeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct BKCertFree {
-  void operator()(X509* x) const { X509_free(x); }
-};
-using BKKey = std::unique_ptr<EVP_PKEY, BKKeyFree>;
-using BKCert = std::unique_ptr<X509, BKCertFree>;
+using Key = BKCHandle<EVP_PKEY, EVP_PKEY_free>;
+using Cert = BKCHandle<X509, X509_free>;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("test TLS server: ") + what);
@@ -46,9 +41,9 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 
 // A certificate for key, valid from an hour ago for a day, signed by
 // issuerKey (itself when issuer is null).
-BKCert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
                 long serial, bool ca) {
-  BKCert cert(X509_new());
+  Cert cert(X509_new());
   Check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -120,11 +115,11 @@ BKTestTlsServer::BKTestTlsServer(const BKTestHttpServer& backend) : m_nBackendPo
   m_strDir = dir;
   m_strCaFile = m_strDir + "/ca.pem";
 
-  BKKey caKey(EVP_EC_gen("P-256"));
-  BKKey key(EVP_EC_gen("P-256"));
+  Key caKey(EVP_EC_gen("P-256"));
+  Key key(EVP_EC_gen("P-256"));
   Check(caKey && key, "key");
-  BKCert ca = MakeCert(caKey.get(), "Veldrin test CA", nullptr, nullptr, 1, true);
-  BKCert cert = MakeCert(key.get(), "127.0.0.1", ca.get(), caKey.get(), 2, false);
+  Cert ca = MakeCert(caKey.get(), "Veldrin test CA", nullptr, nullptr, 1, true);
+  Cert cert = MakeCert(key.get(), "127.0.0.1", ca.get(), caKey.get(), 2, false);
   FILE* file = std::fopen(m_strCaFile.c_str(), "w");
   Check(file != nullptr, "CA file");
   PEM_write_X509(file, ca.get());
