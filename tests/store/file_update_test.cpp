@@ -29,7 +29,7 @@ BKUpdateStatus Put(const std::string& path, const std::string& content, BKFileEr
   options.m_bCreate = create;
   return BKUpdateFile(
       path,
-      [&](bool, std::string& bytes) {
+      [content](bool, std::string& bytes) {
         bytes = content;
         return BKEditAnswer::write;
       },
@@ -69,15 +69,15 @@ TEST(FileUpdateTest, RewriteKeepsWhatTheTargetIs) {
          EXPECT_EQ(BKReadTestFile(d.Path("real/t.url")), "new");
          EXPECT_FALSE(HasTemp(d.Names("real")));
        }},
-      {"hard links: both names keep one file",
+      {"hard links: the other name keeps the old content, as a backup made with cp -al",
        [](const BKScratchDir& d) {
          BKWriteTestFile(d.Path("a.url"), "old, longer than the new");
          link(d.Path("a.url").c_str(), d.Path("b.url").c_str());
          return d.Path("a.url");
        },
        [](const BKScratchDir& d, const std::string&) {
-         EXPECT_EQ(BKReadTestFile(d.Path("b.url")), "new");
-         EXPECT_EQ(StatOf(d.Path("a.url")).st_ino, StatOf(d.Path("b.url")).st_ino);
+         EXPECT_EQ(BKReadTestFile(d.Path("b.url")), "old, longer than the new");
+         EXPECT_NE(StatOf(d.Path("a.url")).st_ino, StatOf(d.Path("b.url")).st_ino);
        }},
       {"owner, group and mode kept",
        [](const BKScratchDir& d) {
@@ -254,7 +254,8 @@ TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
 
   EXPECT_FALSE(batch.Finish());
   EXPECT_EQ(BKReadTestFile(dir.Path("a.url")), "a2");
-  EXPECT_EQ(BKReadTestFile(dir.Path("h.url")), "h2");
+  EXPECT_EQ(BKReadTestFile(dir.Path("h.url")), "h1");
+  EXPECT_EQ(BKReadTestFile(dir.Path("h2.url")), "h2");
   EXPECT_EQ(BKReadTestFile(dir.Path("taken.url")), "theirs");
   ASSERT_EQ(batch.Failures().size(), 1u);
   EXPECT_EQ(batch.Failures()[0].m_strFileName, dir.Path("taken.url"));
@@ -262,6 +263,38 @@ TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
   EXPECT_EQ(batch.FailedPaths(), std::vector<std::string>{dir.Path("taken.url")});
   EXPECT_EQ(dir.Names(),
             (std::set<std::string>{"a.url", "new.url", "taken.url", "h.url", "h2.url"}));
+}
+
+// A batch's file is not locked while the batch waits, so another writer is
+// never kept waiting; one that ignores the lock and rewrites the file in place
+// meanwhile keeps its change, and ours is applied to what it wrote.
+TEST(FileUpdateTest, BatchAppliesItsEditToWhatAnotherWriterPutThereMeanwhile) {
+  BKScratchDir dir;
+  const std::string path = dir.Path("t.url");
+  BKWriteTestFile(path, "base");
+  BKWriteBatch batch;
+  BKFileError error;
+  const BKFileEdit append = [](bool, std::string& bytes) {
+    bytes += "+ours";
+    return BKEditAnswer::write;
+  };
+  ASSERT_EQ(BKUpdateFile(path, append, BKUpdateOptions{}, error, &batch), BKUpdateStatus::written);
+
+  BKLockedFile other;
+  EXPECT_TRUE(other.Open(path, O_RDONLY, error)) << "locked while the batch waits";
+  other.Close();
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(BKWriteAll(fd, "theirs"));
+  close(fd);
+
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(BKReadTestFile(path), "theirs+ours");
+  // Removed meanwhile: it stays removed.
+  ASSERT_EQ(BKUpdateFile(path, append, BKUpdateOptions{}, error, &batch), BKUpdateStatus::written);
+  unlink(path.c_str());
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(dir.Names().count("t.url"), 0u);
 }
 
 TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
