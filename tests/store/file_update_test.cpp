@@ -309,24 +309,39 @@ TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
 }
 
 // A temporary that a live writer holds is never taken for stale; one that
-// nobody holds goes, by itself or with the first write in its folder.
+// nobody holds goes, by itself or with the first write in its folder. Only
+// files with the mark the write path sets are ours: a user's file that merely
+// has such a name stays.
 TEST(FileUpdateTest, StaleTemporariesAreRemoved) {
   BKScratchDir dir;
   mkdir(dir.Path("f").c_str(), 0755);
-  for (const char* name : {".vd~Stale1", ".vd~Live01", ".vd~short", "x.url"}) {
-    BKWriteTestFile(dir.Path(std::string("f/") + name), "t");
-  }
+  auto temp = [&](const char* name, bool marked) {
+    const std::string path = dir.Path(std::string("f/") + name);
+    BKWriteTestFile(path, "t");
+    if (marked) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.veldrin.temp", "1", 1, 0), 0);
+    }
+  };
+  temp(".vd~Stale1", true);
+  temp(".vd~Live01", true);
+  temp(".vd~abcdef", false);
+  temp(".vd~short", true);
+  temp("x.url", false);
   int live = open(dir.Path("f/.vd~Live01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
 
   BKRemoveStaleTempFiles(dir.Path("f"));
-  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~Live01", ".vd~short", "x.url"}));
+  EXPECT_EQ(dir.Names("f"),
+            (std::set<std::string>{".vd~Live01", ".vd~abcdef", ".vd~short", "x.url"}));
   close(live);
 
-  BKWriteTestFile(dir.Path("f/.vd~Stale2"), "t");
+  temp(".vd~Stale2", true);
   BKFileError error;
   EXPECT_EQ(Put(dir.Path("f/x.url"), "new", error), BKUpdateStatus::written);
-  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~short", "x.url"}));
+  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~abcdef", ".vd~short", "x.url"}));
+  // The item that took a temporary's place does not carry the mark on.
+  char value[2];
+  EXPECT_LT(getxattr(dir.Path("f/x.url").c_str(), "user.veldrin.temp", value, sizeof value), 0);
 
   EXPECT_TRUE(BKIsTempFileName(".vd~aZ09xy"));
   for (const char* name :
