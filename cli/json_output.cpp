@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "survey/survey_record.h"
 #include "survey/survey_run.h"
+#include "survey/url_display.h"
 
 // Ordered: fields come out in the order the manual lists them.
 using json = nlohmann::ordered_json;
@@ -50,6 +52,30 @@ void BKPrintItemsJson(const std::string& folderRel, const std::vector<BKFolderIt
   json list = json::array();
   for (const BKFolderItem& listed : items) list.push_back(Item(listed.m_strFolder, listed.m_item));
   Print({{"folder", folderRel}, {"items", list}});
+}
+
+void BKPrintChangedJson(const std::string& folderRel, const BKSurveyRecord* record,
+                        const std::vector<BKFolderItem>& items,
+                        const std::vector<const BKRecordItem*>& recorded) {
+  json list = json::array();
+  for (size_t i = 0; i < items.size(); ++i) {
+    json entry = Item(items[i].m_strFolder, items[i].m_item);
+    entry["url"] = BKUrlForDisplay(items[i].m_item.m_strURL);
+    BKDateTime previous;
+    const BKRecordItem* from = i < recorded.size() ? recorded[i] : nullptr;
+    entry["previousUpdate"] = from && ParseStoredTime(from->m_strPrevious, previous)
+                                  ? Time(previous)
+                                  : json(nullptr);
+    entry["opened"] = from && from->m_bOpened;
+    list.push_back(std::move(entry));
+  }
+  json survey = nullptr;
+  if (record) {
+    survey = {{"started", record->m_strStarted},
+              {"ended", record->m_strEnded},
+              {"cancelled", record->m_bCancelled}};
+  }
+  Print({{"folder", folderRel}, {"survey", survey}, {"items", list}});
 }
 
 void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool cancelled) {

@@ -2,11 +2,12 @@
 
 #include "app/paths.h"
 #include "app/settings.h"
+#include "survey/survey_record.h"
 
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
   return BKSurveyContext{
       log, paths.m_szLogPath, paths.m_strLastSearch, [](const std::string& text) {
         return BKWriteProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
       },
-      BKLoadSurveyOptions()};
+      BKSurveyRecordPath(paths), BKLoadSurveyOptions()};
 }
