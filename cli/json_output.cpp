@@ -27,6 +27,14 @@ json Item(const std::string& folder, const BKItem& item) {
           {"status", item.m_strSearchedStatus}};
 }
 
+// An item as output about a survey's findings shows it: the URL without a
+// password (`items` keeps the stored URL, which is the bookmark itself).
+json ShownItem(const std::string& folder, const BKItem& item) {
+  json entry = Item(folder, item);
+  entry["url"] = BKUrlForDisplay(item.m_strURL);
+  return entry;
+}
+
 void Print(const json& document) {
   // A name in a legacy encoding that slipped through is shown, not fatal.
   std::printf("%s\n", document.dump(2, ' ', false, json::error_handler_t::replace).c_str());
@@ -59,8 +67,7 @@ void BKPrintChangedJson(const std::string& folderRel, const BKSurveyRecord* reco
                         const std::vector<const BKRecordItem*>& recorded) {
   json list = json::array();
   for (size_t i = 0; i < items.size(); ++i) {
-    json entry = Item(items[i].m_strFolder, items[i].m_item);
-    entry["url"] = BKUrlForDisplay(items[i].m_item.m_strURL);
+    json entry = ShownItem(items[i].m_strFolder, items[i].m_item);
     BKDateTime previous;
     const BKRecordItem* from = i < recorded.size() ? recorded[i] : nullptr;
     entry["previousUpdate"] = from && ParseStoredTime(from->m_strPrevious, previous)
@@ -88,7 +95,7 @@ void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool can
       item.m_strTitle = update.m_strTitle;
       item.m_stLastUpdate = update.m_stTime;
     }
-    list.push_back(Item(update.m_strFolder, item));
+    list.push_back(ShownItem(update.m_strFolder, item));
   }
   Print({{"surveyed", result.m_nSurveyed},
          {"updated", result.m_nUpdated},

@@ -35,4 +35,5 @@ void BKPrintChangedJson(const std::string& folderRel, const BKSurveyRecord* reco
                         const std::vector<const BKRecordItem*>& recorded);
 // {"surveyed", "updated", "errors", "writeFailures", "cancelled", "items": [the
 // updated items as above]}; the items are read again for their URL and comment.
+// The URLs of changed and survey are shown without a password.
 void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool cancelled);

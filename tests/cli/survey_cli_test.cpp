@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -109,9 +110,13 @@ TEST_F(SurveyCliTest, ChangedListsWhatTheLastSurveyReported) {
   AddItem("BookMark", "fine", "/ok", "user:secret@");
   AddItem("BookMark\\Sub", "gone", "/gone");
 
-  BKRunResult run = Run({"survey"});
+  // The JSON summary shows the URL as the text does: without its password.
+  BKRunResult run = Run({"survey", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("1 updated since the last survey"), std::string::npos) << run.out;
+  const auto summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["updated"], 1);
+  EXPECT_EQ(summary["items"][0]["url"], m_server.Url("/ok"));
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
   BKRunResult changed = Run({"changed"});
   EXPECT_EQ(changed.status, 0) << changed.err;
   EXPECT_EQ(changed.out, "BookMark\tfine\t1995/11/15 15:25:24\t" + m_server.Url("/ok") + "\n");
