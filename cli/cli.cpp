@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/globals.h"
 #include "cli/survey_notify.h"
 
 namespace {
@@ -170,13 +169,3 @@ bool BKRejectUnknownOptions(const std::vector<std::string>& args) {
   }
   return true;
 }
-
-bool BKCliStartUp(const BKCliArgs& args) {
-  // Messages need no handler here: without one they go to standard error.
-  if (!g_paths.Build(args.m_strHome)) return false;
-  if (!g_paths.CreateDirs()) return false;
-  g_paths.LoadLastSearch();
-  return true;
-}
-
-CBKDoc BKCliDoc() { return CBKDoc(g_paths.m_szDataDir); }
