@@ -7,14 +7,14 @@
 
 namespace {
 
-struct BKCommand {
+struct Command {
   const char* m_szName;
   const char* m_szUsage;
   const char* m_szHelp;
   int (*m_pRun)(BKCliArgs&);
 };
 
-const BKCommand kCommands[] = {
+const Command kCommands[] = {
     {"folders", "folders [--json]", "list every folder of the collection", BKCmdFolders},
     {"items", "items [FOLDER] [--json]",
      "list the items of a folder (default BookMark), tab-separated: title, target,\n"
@@ -61,7 +61,7 @@ void PrintHelp() {
       "Usage: veldrin [--home DIR]                 open the window\n"
       "       veldrin [--home DIR] COMMAND [ARGS]  run a command in the terminal\n\n"
       "Commands:\n");
-  for (const BKCommand& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
+  for (const Command& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
   std::printf(
       "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
       "BookMark\\News; '..' and absolute paths are refused. ITEM is FOLDER/TITLE\n"
@@ -151,7 +151,7 @@ int BKCliMain(int argc, char** argv, BKGuiStart* gui) {
     return 0;
   }
   std::string name = args.m_args.front();
-  for (const BKCommand& c : kCommands) {
+  for (const Command& c : kCommands) {
     if (name != c.m_szName) continue;
     args.m_args.erase(args.m_args.begin());
     return c.m_pRun(args);
