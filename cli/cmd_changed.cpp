@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <optional>
 
-#include "app/globals.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
 #include "cli/tab_field.h"
+#include "store/doc.h"
 #include "store/updated_items.h"
 
 int BKCmdChanged(BKCliArgs& args) {
@@ -12,12 +14,13 @@ int BKCmdChanged(BKCliArgs& args) {
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   std::string rel = "BookMark";
   if (!BKOptionalFolderArg(args.m_args, "changed", rel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
-  const CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  const CBKDoc doc(paths->m_szDataDir);
   std::vector<BKUpdatedItem> items;
   // The items the window marks once a survey has run; before any survey
   // nothing has changed since one.
-  const std::string& lastSearch = g_paths.m_strLastSearch;
+  const std::string& lastSearch = paths->m_strLastSearch;
   if (!BKCollectUpdatedItems(doc, lastSearch, !lastSearch.empty(), items, rel)) {
     std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());
     return 1;

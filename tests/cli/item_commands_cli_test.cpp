@@ -173,7 +173,8 @@ TEST_F(TerminalCommands, ChangedListsTheItemsUpdatedSinceTheLastSurvey) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
 
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "2026/12/15 09:00:00"));
+  ASSERT_TRUE(
+      BKWriteProfileString(m_home.SettingsFile(), "Settings", "LastSearch", "2026/12/15 09:00:00"));
   run = Call({"changed"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "BookMark\\News\tFresh\t2026/12/15 09:30:00\thttp://127.0.0.1:1/fresh\n");
