@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <optional>
 
-#include "app/globals.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
 #include "cli/tab_field.h"
+#include "store/doc.h"
 #include "store/text_file.h"
 #include "store/updated_items.h"
 #include "survey/survey_record.h"
@@ -23,11 +25,12 @@ bool ParseSince(std::string text, BKDateTime& time) {
 
 // The items of the last survey's record that still stand for their bookmark,
 // under folderRel. 1 when the record is damaged (said on stderr).
-int RecordedItems(const CBKDoc& doc, const std::string& folderRel, BKSurveyRecord& record,
+int RecordedItems(const CBKDoc& doc, const std::string& recordPath, const std::string& folderRel,
+                  BKSurveyRecord& record,
                   bool& haveRecord, std::vector<BKUpdatedItem>& items,
                   std::vector<const BKRecordItem*>& recorded) {
   std::string error;
-  switch (BKReadSurveyRecord(BKSurveyRecordPath(g_paths), record, error)) {
+  switch (BKReadSurveyRecord(recordPath, record, error)) {
     case BKRecordRead::missing: return 0;  // no survey has ended yet
     case BKRecordRead::damaged:
       std::fprintf(stderr, "veldrin: the last survey's record could not be read: %s\n",
@@ -60,8 +63,9 @@ int BKCmdChanged(BKCliArgs& args) {
   }
   std::string rel = "BookMark";
   if (!BKOptionalFolderArg(args.m_args, "changed", rel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
-  const CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  const CBKDoc doc(paths->m_szDataDir);
   std::vector<BKUpdatedItem> items;
   std::vector<const BKRecordItem*> recorded;
   BKSurveyRecord record;
@@ -80,7 +84,7 @@ int BKCmdChanged(BKCliArgs& args) {
       std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());
       return 1;
     }
-    if (RecordedItems(doc, rel, record, haveRecord, items, recorded) != 0) return 1;
+    if (RecordedItems(doc, BKSurveyRecordPath(*paths), rel, record, haveRecord, items, recorded) != 0) return 1;
   }
   if (asJson) {
     BKPrintChangedJson(rel, haveRecord ? &record : nullptr, items, recorded);

@@ -16,6 +16,7 @@ struct BKSurveyContext {
   std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
   // Stores the new LastSearch text; false when it could not be written.
   std::function<bool(const std::string&)> m_writeLastSearch;
+  std::string m_strSettingsFile;  // where m_options are read again (the window, before each run)
   // The survey record each ended survey replaces (survey/survey_record.h);
   // empty: none is kept.
   std::string m_strRecordPath;

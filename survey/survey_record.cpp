@@ -162,7 +162,7 @@ bool WriteUnlocked(const std::string& path, const BKSurveyRecord& record, std::s
 }  // namespace
 
 std::string BKSurveyRecordPath(const BKPaths& paths) {
-  if (!paths.m_szSettingsPath.empty()) return Dir(paths.m_szSettingsPath) + "/" + kFileName;
+  if (paths.m_bHomeGiven) return paths.m_szAppDir + kFileName;
   return std::string(g_get_user_state_dir()) + "/Veldrin/" + kFileName;
 }
 

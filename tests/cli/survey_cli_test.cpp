@@ -90,7 +90,7 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
   // The settings of a given home are its own, not the user's.
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
   EXPECT_TRUE(fs::exists(m_home.Dir() + "/Veldrin.conf"));
   EXPECT_FALSE(fs::exists(m_home.Dir() + "/config/Veldrin/Veldrin.conf"));
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
@@ -220,7 +220,7 @@ TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
     for (const auto& entry : fs::directory_iterator(m_home.BookMark())) {
       EXPECT_TRUE(entry.path().extension() == ".url") << entry.path();
     }
-    EXPECT_FALSE(LastSearch().empty());
+    EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
     for (const char* file : {"Data/BookMark/1.url", "Data/BookMark/2.url", "Veldrin.conf"}) {
       fs::remove(m_home.Dir() + "/" + file);
     }
