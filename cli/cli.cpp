@@ -28,8 +28,11 @@ const Command kCommands[] = {
     {"mark", "mark ITEM...", "make items survey targets", BKCmdMark},
     {"unmark", "unmark ITEM...", "take items out of the survey", BKCmdUnmark},
     {"mkdir", "mkdir FOLDER", "make a folder (its parent must exist)", BKCmdMkdir},
-    {"changed", "changed [FOLDER] [--json]",
-     "list the items updated since the last survey: folder, title, time, URL", BKCmdChanged},
+    {"changed", "changed [FOLDER] [--since TIME] [--json]",
+     "list what the last survey found updated (items since deleted, moved or\n"
+     "      given another URL left out): folder, title, time, URL; --since TIME\n"
+     "      lists every item updated at or after TIME (2026-12-15 09:30:00) instead",
+     BKCmdChanged},
     {"export-bookmarks", "export-bookmarks FILE [FOLDER]",
      "write a folder (default BookMark) as a bookmark file that browsers import",
      BKCmdExportBookmarks},

@@ -107,6 +107,11 @@ int BKCmdSurvey(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: %d bookmark%s could not be written\n", result.m_nWriteFailures,
                  result.m_nWriteFailures == 1 ? "" : "s");
   }
+  // The survey itself stands; only a later `changed` and window miss its findings.
+  if (!result.m_strRecordError.empty()) {
+    std::fprintf(stderr, "veldrin: the survey's record could not be kept: %s\n",
+                 result.m_strRecordError.c_str());
+  }
   // A script tells a cut-short run from a whole one, whatever else went wrong.
   if (cancelled) return kExitCancelled;
   return result.m_nWriteFailures > 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "app/paths.h"
 #include "app/settings.h"
+#include "survey/survey_record.h"
 
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
   const std::string& file = paths.m_szSettingsPath;
@@ -14,6 +15,7 @@ BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
             return BKWriteProfileString(file, BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
           },
       .m_strSettingsFile = file,
+      .m_strRecordPath = BKSurveyRecordPath(paths),
       .m_options = BKLoadSurveyOptions(file),
   };
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -100,6 +101,34 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_NE(items.out.find("要求された URL が見つかりません。"), std::string::npos) << items.out;
   // No terminal to ask on: a 401 counts as refused.
   EXPECT_NE(items.out.find("アクセスが拒否されました。パスワードが違います"), std::string::npos);
+}
+
+// What a survey reports is what `changed` lists afterwards, and a later survey
+// that finds nothing new replaces it: nothing is listed, although the items'
+// times fall in the second that survey started.
+TEST_F(SurveyCliTest, ChangedListsWhatTheLastSurveyReported) {
+  AddItem("BookMark", "fine", "/ok", "user:secret@");
+  AddItem("BookMark\\Sub", "gone", "/gone");
+
+  // The JSON summary shows the URL as the text does: without its password.
+  BKRunResult run = Run({"survey", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["updated"], 1);
+  EXPECT_EQ(summary["items"][0]["url"], m_server.Url("/ok"));
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+  BKRunResult changed = Run({"changed"});
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.out, "BookMark\tfine\t1995/11/15 15:25:24\t" + m_server.Url("/ok") + "\n");
+  const std::string record = m_home.ReadFile("LastSurvey.json");
+  EXPECT_NE(record.find("\"updated\": 1"), std::string::npos) << record;
+  EXPECT_EQ(record.find("secret"), std::string::npos) << record;
+
+  run = Run({"survey"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("0 updated since the last survey"), std::string::npos) << run.out;
+  EXPECT_EQ(Run({"changed"}).out, "");
+  EXPECT_NE(Run({"changed", "--since", "1995-11-15"}).out.find("fine"), std::string::npos);
 }
 
 TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
