@@ -8,11 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "app/settings.h"
-
-BKPaths g_paths;
 
 namespace {
 
@@ -88,7 +85,10 @@ bool BKPaths::Build(const std::string& home) {
   m_szDataDir = dataDir;
   m_szLogPath = logPath;
   m_szBookMarkDir = bookMarkDir;
-  m_szSettingsPath = given ? app + "Veldrin.conf" : std::string();
+  m_bHomeGiven = given;
+  // A given program directory holds its own settings: a scratch collection
+  // must not move the marks of the user's real one.
+  m_szSettingsPath = given ? app + "Veldrin.conf" : BKUserSettingsPath();
   return true;
 }
 
@@ -103,7 +103,15 @@ bool BKPaths::CreateDirs() const {
 void BKPaths::LoadLastSearch() {
   std::string value;
   m_strLastSearch =
-      BKGetProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value : "";
+      BKGetProfileString(m_szSettingsPath, BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value
+                                                                                             : "";
+}
+
+std::optional<BKPaths> BKStartUp(const std::string& home) {
+  BKPaths paths;
+  if (!paths.Build(home) || !paths.CreateDirs()) return std::nullopt;
+  paths.LoadLastSearch();
+  return paths;
 }
 
 // Counted by code point instead of converting: ASCII and half-width katakana

@@ -10,9 +10,9 @@
 namespace {
 
 // RAII for the /dev/tty descriptor.
-struct BKTtyFd {
+struct TtyFd {
   int m_fd;
-  ~BKTtyFd() {
+  ~TtyFd() {
     if (m_fd >= 0) close(m_fd);
   }
 };
@@ -38,7 +38,7 @@ bool ReadLine(int fd, std::string& line) {
 bool BKTerminalCredentialsPrompt::AskCredentials(const std::string& url, std::string& user,
                                                  std::string& password) {
   if (!isatty(STDIN_FILENO)) return false;
-  BKTtyFd tty{open("/dev/tty", O_RDWR | O_CLOEXEC)};
+  TtyFd tty{open("/dev/tty", O_RDWR | O_CLOEXEC)};
   if (tty.m_fd < 0) return false;
   Say(tty.m_fd,
       "\n" + url + " asks for a user name and password (empty user name: skip).\nUser name: ");

@@ -22,27 +22,26 @@ constexpr int kTypeFolder = 2;
 constexpr int kMaxDepth = 100;
 
 // A folder of our own that holds the copy, removed with everything in it.
-class BKPrivateCopy {
+class PrivateCopy {
  public:
-  BKPrivateCopy() {
+  PrivateCopy() {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "veldrin-places-XXXXXX").string();
     if (mkdtemp(pattern.data())) m_strDir = pattern;
   }
-  ~BKPrivateCopy() {
+  ~PrivateCopy() {
     std::error_code ec;
     if (!m_strDir.empty()) fs::remove_all(m_strDir, ec);
   }
-  BKPrivateCopy(const BKPrivateCopy&) = delete;
-  BKPrivateCopy& operator=(const BKPrivateCopy&) = delete;
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
   const std::string& Dir() const { return m_strDir; }
 
  private:
   std::string m_strDir;
 };
 
-
-struct BKRow {
+struct Row {
   int m_nType = 0;
   std::string m_strTitle, m_strGuid, m_strURL;
 };
@@ -53,7 +52,7 @@ std::string Text(sqlite3_stmt* statement, int column) {
 }
 
 // The names Firefox shows for its top-level folders; the table holds only short keys.
-std::string RootTitle(const BKRow& row) {
+std::string RootTitle(const Row& row) {
   if (row.m_strGuid == "menu________") return "Bookmarks Menu";
   if (row.m_strGuid == "toolbar_____") return "Bookmarks Toolbar";
   if (row.m_strGuid == "unfiled_____") return "Other Bookmarks";
@@ -61,16 +60,16 @@ std::string RootTitle(const BKRow& row) {
   return row.m_strTitle;
 }
 
-class BKPlacesTree {
+class PlacesTree {
  public:
-  std::map<sqlite3_int64, BKRow> m_rows;
+  std::map<sqlite3_int64, Row> m_rows;
   std::multimap<sqlite3_int64, sqlite3_int64> m_children;  // parent → child, in position order
 
   void Fill(sqlite3_int64 folder, BKBookmarkNode& node, int depth) const {
     if (depth > kMaxDepth) return;
     auto [first, last] = m_children.equal_range(folder);
     for (auto it = first; it != last; ++it) {
-      const BKRow& row = m_rows.at(it->second);
+      const Row& row = m_rows.at(it->second);
       if (row.m_nType == kTypeBookmark) {
         node.m_children.push_back(BKBookmarkNode::Link(row.m_strTitle, row.m_strURL));
       } else if (row.m_nType == kTypeFolder) {
@@ -81,7 +80,7 @@ class BKPlacesTree {
   }
 };
 
-bool Query(sqlite3* db, BKPlacesTree& tree) {
+bool Query(sqlite3* db, PlacesTree& tree) {
   sqlite3_stmt* raw = nullptr;
   const char* sql =
       "SELECT b.id, b.parent, b.type, b.title, b.guid, p.url FROM moz_bookmarks b "
@@ -91,7 +90,7 @@ bool Query(sqlite3* db, BKPlacesTree& tree) {
   int step;
   while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(raw, 0);
-    BKRow row{sqlite3_column_int(raw, 2), Text(raw, 3), Text(raw, 4), Text(raw, 5)};
+    Row row{sqlite3_column_int(raw, 2), Text(raw, 3), Text(raw, 4), Text(raw, 5)};
     tree.m_rows.emplace(id, std::move(row));
     tree.m_children.emplace(sqlite3_column_int64(raw, 1), id);
   }
@@ -107,7 +106,7 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
     why = places.string() + " not found";
     return false;
   }
-  BKPrivateCopy copy;
+  PrivateCopy copy;
   if (copy.Dir().empty()) {
     why = "no temporary folder for a copy of " + places.string();
     return false;
@@ -124,7 +123,7 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(copied.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   BKCHandle<sqlite3, sqlite3_close> db(raw);
-  BKPlacesTree tree;
+  PlacesTree tree;
   if (opened != SQLITE_OK || !Query(raw, tree)) {
     why = places.string() + " could not be read: " + (raw ? sqlite3_errmsg(raw) : "no memory");
     return false;
@@ -136,7 +135,7 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   for (auto top = first; top != last; ++top) {
     auto [tf, tl] = tree.m_children.equal_range(top->second);
     for (auto it = tf; it != tl; ++it) {
-      const BKRow& row = tree.m_rows.at(it->second);
+      const Row& row = tree.m_rows.at(it->second);
       if (row.m_nType != kTypeFolder || row.m_strGuid == "tags________") continue;
       BKBookmarkNode folder = BKBookmarkNode::Folder(RootTitle(row));
       tree.Fill(it->second, folder, 1);

@@ -66,7 +66,7 @@ struct BKEvent {
   BKProbeResult m_result;    // done, when probed
 };
 
-struct BKAnswer {
+struct CredentialsAnswer {
   long m_nItem;
   bool m_bGiven;
   std::string m_strUser;
@@ -150,7 +150,7 @@ class BKSurveyEngine::Impl {
   bool m_bInReplied = false;  // an answer to needItems came
   bool m_bInEnded = false;
   bool m_bInStop = false;
-  std::vector<BKAnswer> m_vecInAnswers;
+  std::vector<CredentialsAnswer> m_vecInAnswers;
   long m_nInAcks = 0;
 
   // The worker's own.
@@ -366,7 +366,7 @@ void BKSurveyEngine::Impl::Post() {
 
 void BKSurveyEngine::Impl::TakeInbox() {
   std::vector<BKSurveyItem> items;
-  std::vector<BKAnswer> answers;
+  std::vector<CredentialsAnswer> answers;
   long acks = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -379,7 +379,7 @@ void BKSurveyEngine::Impl::TakeInbox() {
   }
   for (BKSurveyItem& item : items) Enqueue(m_nReceived++, std::move(item));
   if (m_bLockstep) m_nActive -= static_cast<int>(acks);
-  for (BKAnswer& answer : answers) {
+  for (CredentialsAnswer& answer : answers) {
     auto it = m_items.find(answer.m_nItem);
     if (it != m_items.end()) {
       ItemIo& io = *it->second;

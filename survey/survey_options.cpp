@@ -99,11 +99,11 @@ BKSurveyOptions BKSurveySettings::Effective() const {
   return o;
 }
 
-BKSurveySettings BKLoadSurveySettings() {
+BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile) {
   BKSurveySettings s;
   for (const BKSurveyKey& key : kKeys) {
     std::string text;
-    if (!BKGetProfileString(BK_SURVEY_SECTION, key.m_szName, text)) continue;
+    if (!BKGetProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, text)) continue;
     switch (key.m_kind) {
       case BKKeyKind::flag: ParseFlag(text, *Flag(s, key.m_szName)); break;
       case BKKeyKind::number: {
@@ -122,16 +122,18 @@ BKSurveySettings BKLoadSurveySettings() {
   return s;
 }
 
-bool BKSaveSurveySettings(const BKSurveySettings& settings) {
+bool BKSaveSurveySettings(const std::string& settingsFile, const BKSurveySettings& settings) {
   for (const BKSurveyKey& key : kKeys) {
     std::string value;
     BKGetSurveySetting(settings, key.m_szName, value);
-    if (!BKWriteProfileString(BK_SURVEY_SECTION, key.m_szName, value)) return false;
+    if (!BKWriteProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, value)) return false;
   }
   return true;
 }
 
-BKSurveyOptions BKLoadSurveyOptions() { return BKLoadSurveySettings().Effective(); }
+BKSurveyOptions BKLoadSurveyOptions(const std::string& settingsFile) {
+  return BKLoadSurveySettings(settingsFile).Effective();
+}
 
 std::vector<std::string> BKSurveyKeyNames() {
   std::vector<std::string> names;

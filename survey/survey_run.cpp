@@ -13,6 +13,7 @@
 #include "survey/probe.h"
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
+#include "survey/survey_record.h"
 #include "survey/url_display.h"
 #include "survey/validator.h"
 
@@ -116,7 +117,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
     if (written && m_bUpdated) {
-      m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime});
+      m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime,
+                                                   listed.m_strURL, listed.m_stLastUpdate});
     }
     if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
@@ -206,6 +208,28 @@ class BKSurveyLoop : public BKSurveyFeed {
   bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
 };
 
+// The record of a survey that ended: its counts and what it found.
+BKSurveyRecord BKMakeSurveyRecord(const BKSurveyResult& result, const std::string& started) {
+  BKSurveyRecord record;
+  record.m_strStarted = started;
+  record.m_strEnded = BKRecordNow();
+  record.m_bCancelled = result.m_end == BKSurveyEnd::cancelled;
+  record.m_nSurveyed = result.m_nSurveyed;
+  record.m_nUpdated = result.m_nUpdated;
+  record.m_nErrors = result.m_nErrors;
+  record.m_nHttpsSkipped = result.m_nHttpsSkipped;
+  for (const BKSurveyUpdate& update : result.m_vecUpdated) {
+    BKRecordItem item;
+    item.m_strFolder = update.m_strFolder;
+    item.m_strTitle = update.m_strTitle;
+    item.m_strUrl = BKUrlForDisplay(update.m_strUrl);
+    FormatStoredTime(update.m_stPrevious, item.m_strPrevious);
+    FormatStoredTime(update.m_stTime, item.m_strUpdated);
+    record.m_vecItems.push_back(std::move(item));
+  }
+  return record;
+}
+
 }  // namespace
 
 BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
@@ -214,6 +238,7 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   BKSurveyResult result;
   // A page that changes after its item was probed must count as new next time.
   const BKDateTime started = BKNow();
+  const std::string startedIso = BKRecordNow();
   CBKProbe probe(progress, context.m_log, prompt);
   if (!probe.OpenSurveySession(context.m_strLogPath)) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
@@ -250,6 +275,10 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   result.m_bSearchedSinceStart = true;
   std::string text;
   if (FormatStoredTime(started, text) && context.m_writeLastSearch) context.m_writeLastSearch(text);
+  if (!context.m_strRecordPath.empty()) {
+    BKWriteSurveyRecord(context.m_strRecordPath, BKMakeSurveyRecord(result, startedIso),
+                        result.m_strRecordError);
+  }
   probe.CloseSurveySession();
   return result;
 }

@@ -8,7 +8,7 @@
 #include "gui/widgets/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "gui/widgets/message_dialog.h"
-#include "app/globals.h"
+#include "app/paths.h"
 
 wxBEGIN_EVENT_TABLE(CBKApp, wxApp)
   EVT_MENU(ID_APP_ABOUT, CBKApp::OnAppAbout)
@@ -36,12 +36,11 @@ bool CBKApp::OnInit() {
 
   BKInstallGuiMessageHandler();
   s_nStartStatus = 1;
-  if (!g_paths.Build(m_strHome)) return false;
-  if (!g_paths.CreateDirs()) return false;
-  g_paths.LoadLastSearch();
+  const std::optional<BKPaths> paths = BKStartUp(m_strHome);
+  if (!paths) return false;
   s_nStartStatus = 0;
 
-  m_pFrame = new CMainFrame;
+  m_pFrame = new CMainFrame(*paths);
   SetTopWindow(m_pFrame);
   m_pFrame->Show();
   m_pFrame->SetDestroyHook([this] {

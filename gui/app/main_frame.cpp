@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
-#include "app/globals.h"
+#include "app/paths.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "gui/app/menus.h"
@@ -30,17 +30,18 @@ namespace {
 constexpr int kTreePaneWidth = 200;
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(const BKPaths& paths)
     : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
-      m_doc(g_paths.m_szDataDir),
-      m_surveyContext(BKMakeSurveyContext(m_surveyLog, g_paths)) {
+      m_doc(paths.m_szDataDir),
+      m_surveyContext(BKMakeSurveyContext(m_surveyLog, paths)),
+      m_appState{paths.m_strLastSearch} {
   // A new window of the usual size for the screen; nothing is remembered between runs.
   wxRect area = wxDisplay(0u).GetClientArea();
   SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
   SetIcons(BKAppIcons());
 
   // Attached once the frame is on screen, see OnShow.
-  m_pPendingMenuBar.reset(BKCreateMainMenu());
+  m_pPendingMenuBar.reset(BKCreateMainMenu(paths.m_szSettingsPath));
   m_wndStatusBar = new CBKStatusBar(this);
   SetStatusBar(m_wndStatusBar);
 
@@ -54,8 +55,8 @@ CMainFrame::CMainFrame()
                                        wxSP_3D | wxSP_LIVE_UPDATE);
   // A pane dragged to nothing would unsplit the window for good.
   m_wndSplitter->SetMinimumPaneSize(16);
-  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc, m_surveyContext);
-  auto* list = new CFriendListView(m_wndSplitter, m_doc);
+  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc, m_surveyContext, m_appState);
+  auto* list = new CFriendListView(m_wndSplitter, m_doc, m_appState);
   m_wndSplitter->SplitVertically(tree, list, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);
 

@@ -8,10 +8,12 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "gui/views/app_state.h"
 #include "store/doc.h"
 #include "survey/log.h"
 #include "survey/survey_run.h"
 
+struct BKPaths;
 class wxSplitterWindow;
 class CBKStatusBar;
 class CFriendTreeView;
@@ -19,11 +21,13 @@ class CFriendListView;
 
 class CMainFrame : public wxFrame {
  public:
-  // The collection and the survey's context come from the paths built at start-up.
-  CMainFrame();
+  // The collection, the survey's context and the settings file come from the
+  // paths built at start-up.
+  explicit CMainFrame(const BKPaths& paths);
   ~CMainFrame() override;
 
   CBKDoc& GetDocument() { return m_doc; }
+  BKAppState& GetAppState() { return m_appState; }
   wxSplitterWindow* GetSplitter() const { return m_wndSplitter; }
   CFriendTreeView* GetTreeView() const;
   CFriendListView* GetListView() const;
@@ -55,6 +59,7 @@ class CMainFrame : public wxFrame {
   CBKDoc m_doc;
   BKLog m_surveyLog;
   BKSurveyContext m_surveyContext;
+  BKAppState m_appState;
   CBKStatusBar* m_wndStatusBar = nullptr;
   wxSplitterWindow* m_wndSplitter = nullptr;
   wxWindow* m_pLastActivePane = nullptr;

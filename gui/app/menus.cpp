@@ -23,7 +23,7 @@ wxMenu* MakeMenu(std::initializer_list<BKMenuEntry> entries) {
 
 }  // namespace
 
-wxMenuBar* BKCreateMainMenu() {
+wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
   wxMenu* survey = MakeMenu({
       {ID_SURVEY_ALL, L"調査開始(&S)"},
       {ID_SURVEY_FROM_SELECTED, L"選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
@@ -58,7 +58,10 @@ wxMenuBar* BKCreateMainMenu() {
   tools->Append(ID_SETTINGS, L"設定(&O)...");
   // Handled by the menu itself: it needs no pane, and the dialog only writes the settings file.
   tools->Bind(
-      wxEVT_MENU, [tools](wxCommandEvent&) { BKEditSurveySettings(tools->GetWindow()); },
+      wxEVT_MENU,
+      [tools, settingsFile](wxCommandEvent&) {
+        BKEditSurveySettings(tools->GetWindow(), settingsFile);
+      },
       ID_SETTINGS);
   BKBindBrowserImports(tools);
 

@@ -6,7 +6,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
-#include "app/globals.h"
+#include "gui/views/app_state.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/launch.h"
@@ -52,9 +52,10 @@ constexpr int kCellPadding = 16;
 
 }  // namespace
 
-CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc)
+CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKAppState& appState)
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL),
-      m_doc(doc) {
+      m_doc(doc),
+      m_appState(appState) {
   m_doc.AddView(this);
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
@@ -79,7 +80,7 @@ void CFriendListView::OnUpdate(BKDocObserver*, long hint, const std::vector<std:
   std::vector<BKListRow> rows;
   if (hint == HINT_UPDATED_PAGES) {
     std::vector<BKUpdatedItem> updated;
-    BKCollectUpdatedItems(m_doc, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0,
+    BKCollectUpdatedItems(m_doc, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0,
                           updated);
     rows.reserve(updated.size());
     for (BKUpdatedItem& u : updated)
@@ -154,7 +155,7 @@ bool CFriendListView::InsertItemRow(const BKItem& item, int image, long row) {
 }
 
 int CFriendListView::GetItemImage(const BKItem& item) const {
-  return BKGetItemImage(item, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0);
+  return BKGetItemImage(item, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0);
 }
 
 CFriendTreeView* CFriendListView::GetTreeView() const {

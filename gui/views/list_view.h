@@ -13,6 +13,7 @@
 #include "store/item_commands.h"
 
 class CFriendTreeView;
+struct BKAppState;
 
 // A listed item: the record as read, the folder that holds it and its picture.
 struct BKListRow {
@@ -27,7 +28,8 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // Update hints: the folder named by strings[0], or the updated pages of all folders.
   enum : long { HINT_FOLDER = 0, HINT_UPDATED_PAGES = 1 };
 
-  CFriendListView(wxWindow* parent, CBKDoc& doc);
+  // appState: what the pictures depend on (owned by the frame, outlives the view).
+  CFriendListView(wxWindow* parent, CBKDoc& doc, const BKAppState& appState);
   ~CFriendListView() override;
 
   // Columns and pictures.
@@ -92,6 +94,7 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OnUpdateItemCommand(wxUpdateUIEvent& event);
 
   CBKDoc& m_doc;
+  const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.

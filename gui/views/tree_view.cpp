@@ -7,7 +7,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
+#include "gui/views/app_state.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "gui/app/menus.h"
@@ -60,12 +60,14 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 }  // namespace
 
-CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey)
+CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey,
+                                 BKAppState& appState)
     : wxTreeCtrl(
           parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxTR_HIDE_ROOT),
       m_doc(doc),
-      m_survey(survey) {
+      m_survey(survey),
+      m_appState(appState) {
   m_doc.AddView(this);
 }
 
@@ -283,10 +285,10 @@ bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
     CCredentialsPrompt prompt;
     // As the settings dialog left them, which may be after start-up.
     BKSurveyContext context = m_survey;
-    context.m_options = BKLoadSurveyOptions();
+    context.m_options = BKLoadSurveyOptions(context.m_strSettingsFile);
     result = BKRunSurvey(m_doc, context, folders, progress, &prompt);
   }
-  if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
+  if (result.m_bSearchedSinceStart) m_appState.m_bSearchedSinceStart = 1;
   auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
   if (result.m_nHttpsSkipped > 0 && frame && frame->GetStatusBar()) {
     frame->SetStatusText(

@@ -12,14 +12,17 @@
 
 #include "store/doc.h"
 
+struct BKAppState;
 struct BKSurveyContext;
 
 class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
  public:
   enum BKNodeKind { BK_NODE_ROOT, BK_NODE_FOLDER };
 
-  // survey: what the survey commands run with (owned by the frame, outlives the view).
-  CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey);
+  // survey: what the survey commands run with; appState: where a survey's end
+  // is marked (both owned by the frame, outlive the view).
+  CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey,
+                  BKAppState& appState);
   ~CFriendTreeView() override;
 
   // Image list, then the tree filled from disk.
@@ -90,6 +93,7 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
 
   CBKDoc& m_doc;
   const BKSurveyContext& m_survey;
+  BKAppState& m_appState;
   bool m_bInIdle = false;
   wxTreeItemId m_hUpdatedPages;
   // Drag state: the dragged node (set while a drag is under way) and the last

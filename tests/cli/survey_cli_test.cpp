@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
   // The settings of a given home are its own, not the user's.
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
   EXPECT_TRUE(fs::exists(m_home.Dir() + "/Veldrin.conf"));
   EXPECT_FALSE(fs::exists(m_home.Dir() + "/config/Veldrin/Veldrin.conf"));
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
@@ -100,6 +101,34 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_NE(items.out.find("要求された URL が見つかりません。"), std::string::npos) << items.out;
   // No terminal to ask on: a 401 counts as refused.
   EXPECT_NE(items.out.find("アクセスが拒否されました。パスワードが違います"), std::string::npos);
+}
+
+// What a survey reports is what `changed` lists afterwards, and a later survey
+// that finds nothing new replaces it: nothing is listed, although the items'
+// times fall in the second that survey started.
+TEST_F(SurveyCliTest, ChangedListsWhatTheLastSurveyReported) {
+  AddItem("BookMark", "fine", "/ok", "user:secret@");
+  AddItem("BookMark\\Sub", "gone", "/gone");
+
+  // The JSON summary shows the URL as the text does: without its password.
+  BKRunResult run = Run({"survey", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["updated"], 1);
+  EXPECT_EQ(summary["items"][0]["url"], m_server.Url("/ok"));
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+  BKRunResult changed = Run({"changed"});
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.out, "BookMark\tfine\t1995/11/15 15:25:24\t" + m_server.Url("/ok") + "\n");
+  const std::string record = m_home.ReadFile("LastSurvey.json");
+  EXPECT_NE(record.find("\"updated\": 1"), std::string::npos) << record;
+  EXPECT_EQ(record.find("secret"), std::string::npos) << record;
+
+  run = Run({"survey"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("0 updated since the last survey"), std::string::npos) << run.out;
+  EXPECT_EQ(Run({"changed"}).out, "");
+  EXPECT_NE(Run({"changed", "--since", "1995-11-15"}).out.find("fine"), std::string::npos);
 }
 
 TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
@@ -191,7 +220,7 @@ TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
     for (const auto& entry : fs::directory_iterator(m_home.BookMark())) {
       EXPECT_TRUE(entry.path().extension() == ".url") << entry.path();
     }
-    EXPECT_FALSE(LastSearch().empty());
+    EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
     for (const char* file : {"Data/BookMark/1.url", "Data/BookMark/2.url", "Veldrin.conf"}) {
       fs::remove(m_home.Dir() + "/" + file);
     }

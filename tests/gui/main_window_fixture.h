@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "app/message.h"
@@ -29,7 +28,6 @@ class BKMainWindowFixture : public ::testing::Test {
     delete m_pFrame;
     BKGuiTest::Pump();
     BKGuiTest::ModalHandler() = nullptr;
-    g_appState.m_bSearchedSinceStart = 0;
   }
 
   void MakeFolders(std::initializer_list<const char*> rels) {
@@ -45,7 +43,7 @@ class BKMainWindowFixture : public ::testing::Test {
     ASSERT_TRUE(m_doc.WriteItem(folderRel + "\\" + title, item));
   }
   void Open() {
-    m_pFrame = new CMainFrame;
+    m_pFrame = new CMainFrame(m_paths);
     m_pFrame->Show();
     BKGuiTest::Pump();
   }
@@ -132,6 +130,7 @@ class BKMainWindowFixture : public ::testing::Test {
   }
 
   BKTempHome m_home;
+  BKPaths m_paths = m_home.Paths();  // as start-up hands them to the window
   BKMessageRecorder m_messages;
   CBKDoc m_doc{m_home.DataDir()};
   CMainFrame* m_pFrame = nullptr;

@@ -8,7 +8,6 @@
 #include <regex>
 #include <thread>
 
-#include "app/globals.h"
 #include "store/doc.h"
 #include "support/http_server.h"
 #include "support/message_recorder.h"
@@ -69,7 +68,7 @@ class SurveyEngineTest : public ::testing::Test {
   std::vector<std::unique_ptr<Server>> m_vecServers;
   CBKDoc m_doc{m_home.DataDir()};
   BKLog m_log;
-  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
   BKRecordingProgress m_progress;
 };
 

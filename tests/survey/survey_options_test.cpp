@@ -45,20 +45,21 @@ TEST(SurveyOptionsTest, KeysAreSetFromTextOrRefusedWithTheReason) {
 
 TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   BKTempHome home;
-  EXPECT_EQ(BKLoadSurveyOptions().m_nRedirects, 1);  // nothing stored: the classic survey
-  EXPECT_FALSE(BKLoadSurveyOptions().m_bHttps);
+  // Nothing stored: the classic survey.
+  EXPECT_EQ(BKLoadSurveyOptions(home.SettingsFile()).m_nRedirects, 1);
+  EXPECT_FALSE(BKLoadSurveyOptions(home.SettingsFile()).m_bHttps);
 
   BKSurveySettings settings;
   settings.m_bModern = true;
   settings.m_options.m_nRedirects = 9;
   settings.m_options.m_nConnections = 3;
   settings.m_options.m_strUserAgent = "Agent X";
-  ASSERT_TRUE(BKSaveSurveySettings(settings));
+  ASSERT_TRUE(BKSaveSurveySettings(home.SettingsFile(), settings));
 
-  const BKSurveySettings loaded = BKLoadSurveySettings();
+  const BKSurveySettings loaded = BKLoadSurveySettings(home.SettingsFile());
   EXPECT_TRUE(loaded.m_bModern);
   EXPECT_FALSE(loaded.m_options.m_bHttps);  // the single key keeps its own value
-  const BKSurveyOptions o = BKLoadSurveyOptions();
+  const BKSurveyOptions o = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bRetryAfter);
   EXPECT_EQ(o.m_nRedirects, 9);  // more than the switch's 5 was asked for
   EXPECT_EQ(o.m_nConnections, 3);
@@ -69,7 +70,7 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   home.WriteFile("Veldrin.conf",
                  "[Survey]\nRedirects=99\nConnections=many\nHttps=maybe\n"
                  "UserAgent=Mozilla\\r\\nX-Injected: 1\n");
-  const BKSurveyOptions odd = BKLoadSurveyOptions();
+  const BKSurveyOptions odd = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_EQ(odd.m_nRedirects, 20);
   EXPECT_EQ(odd.m_nConnections, 8);
   EXPECT_FALSE(odd.m_bHttps);

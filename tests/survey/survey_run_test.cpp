@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "app/settings.h"
 #include "store/doc.h"
@@ -88,7 +87,7 @@ class SurveyRunTest : public ::testing::Test {
   Server m_server;
   CBKDoc m_doc{m_home.DataDir()};
   BKLog m_log;
-  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
   BKRecordingProgress m_progress;
 };
 
@@ -121,7 +120,7 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{50, 75, 100, 100}));
   EXPECT_TRUE(result.m_bSearchedSinceStart);
   BKDateTime recorded;
-  ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded));
+  ASSERT_TRUE(ParseStoredTime(LastSearch(m_home.SettingsFile()), recorded));
   EXPECT_TRUE(IsAtOrAfter(recorded, before));
   EXPECT_TRUE(m_messages.Entries().empty());
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
@@ -154,7 +153,7 @@ TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
   EXPECT_EQ(Probes("/ok"), 1);
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 66, 100}));
   EXPECT_TRUE(result.m_bSearchedSinceStart);
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
 }
 
 TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
@@ -170,7 +169,7 @@ TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
   EXPECT_FALSE(Untouched("BookMark", "first"));
   EXPECT_TRUE(Untouched("BookMark\\Later", "never"));
   EXPECT_FALSE(result.m_bSearchedSinceStart);
-  EXPECT_EQ(LastSearch(), "");
+  EXPECT_EQ(LastSearch(m_home.SettingsFile()), "");
 }
 
 TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
@@ -200,7 +199,7 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
   EXPECT_EQ(m_messages.Entries()[2].icon, BKIcon::exclamation);
   EXPECT_TRUE(Untouched("BookMark", "a"));
   EXPECT_EQ(Read("BookMark", "b").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
 }
 
 // The run re-reads each item just before writing it: what another program did
@@ -273,11 +272,12 @@ TEST_F(SurveyRunTest, LastSearchIsTheStartInJapanTime) {
     BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
     BKDateTime recorded;
-    ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded)) << zone;
+    const std::string last = LastSearch(m_home.SettingsFile());
+    ASSERT_TRUE(ParseStoredTime(last, recorded)) << zone;
     // Read as Japan time the text gives the run's start (in the zone's own
     // time it would be hours away, at its end a second later at least).
-    EXPECT_GE(BKToCalendarTime(recorded), start) << zone << " " << LastSearch();
-    EXPECT_LE(BKToCalendarTime(recorded), arrived.load()) << zone << " " << LastSearch();
+    EXPECT_GE(BKToCalendarTime(recorded), start) << zone << " " << last;
+    EXPECT_LE(BKToCalendarTime(recorded), arrived.load()) << zone << " " << last;
     EXPECT_EQ(Read("BookMark", "slow").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   }
   tzset();

@@ -5,7 +5,6 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
-#include "app/globals.h"
 #include "app/settings.h"
 #include "gui/main_window_fixture.h"
 #include "support/http_server.h"
@@ -39,9 +38,9 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
 
   Command(ID_SURVEY_ALL);
   EXPECT_TRUE(m_pFrame->IsEnabled());
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   std::string last;
-  EXPECT_TRUE(BKGetProfileString("Settings", "LastSearch", last));
+  EXPECT_TRUE(BKGetProfileString(m_home.SettingsFile(), "Settings", "LastSearch", last));
   ASSERT_EQ(m_server.Requests().size(), 1u);  // the non-target is not asked
   ASSERT_EQ(List()->GetItemCount(), 3);
   // No earlier survey time: every item without an error counts as new.
@@ -52,7 +51,7 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
   EXPECT_EQ(Image(2), 1);
 
   // Against an earlier survey time after the new one, the item is old news.
-  g_paths.m_strLastSearch = "2000/06/01 00:00:00";
+  m_pFrame->GetAppState().m_strLastSearch = "2000/06/01 00:00:00";
   SelectFolder("A");
   Tree()->UnselectAll();
   SelectFolder("A");
@@ -64,7 +63,7 @@ TEST_F(SurveyMenuTest, SurveyFromSelectedNeedsAFolder) {
   Open();
   Command(ID_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"}));
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 0);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 0);
 }
 
 TEST_F(SurveyMenuTest, CancelStopsAfterTheItemInHand) {
@@ -86,12 +85,12 @@ TEST_F(SurveyMenuTest, CancelStopsAfterTheItemInHand) {
     return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
   });
   // One probe at a time, so that the item in hand is the only one asked.
-  ASSERT_TRUE(BKWriteProfileString("Survey", "Connections", "1"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Connections", "1"));
   Open();
   SelectFolder("A");
   Command(ID_POPUP_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_server.Requests().size(), 3u);
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   ASSERT_EQ(List()->GetItemCount(), 5);
   EXPECT_EQ(Cell(2, 2), "2000/03/01 12:04:05");  // finished and written
   EXPECT_EQ(Cell(3, 2), "");                     // untouched
