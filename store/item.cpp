@@ -31,7 +31,8 @@ bool BKWriteItemFile(const std::string& fullPath, const std::string& content, BK
   BKUpdateOptions options;
   options.m_bCreate = true;
   BKFileError error;
-  const BKFileEdit edit = [&content](bool exists, std::string& bytes) {
+  // A copy: a batch may ask again at its commit.
+  const BKFileEdit edit = [content](bool exists, std::string& bytes) {
     if (exists && bytes == content) return BKEditAnswer::keep;
     bytes = content;
     return BKEditAnswer::write;

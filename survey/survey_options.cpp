@@ -30,6 +30,15 @@ constexpr BKSurveyKey kKeys[] = {
     {"UserAgent", BKKeyKind::text},
 };
 
+// A text that goes into a request header: a line break there would add
+// headers of its own, so no control character is taken.
+bool WireSafe(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 const BKSurveyKey* FindKey(const std::string& name) {
   for (const BKSurveyKey& key : kKeys) {
     if (BKEqualsNoCase(name, key.m_szName)) return &key;
@@ -105,7 +114,8 @@ BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile) {
         break;
       }
       case BKKeyKind::text:
-        if (!text.empty()) s.m_options.m_strUserAgent = text;
+        // One edited by hand into something unsafe is passed over.
+        if (!text.empty() && WireSafe(text)) s.m_options.m_strUserAgent = text;
         break;
     }
   }
@@ -169,6 +179,10 @@ bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
       return true;
     }
     case BKKeyKind::text:
+      if (!WireSafe(value)) {
+        error = name + " must not contain control characters such as line breaks or tabs";
+        return false;
+      }
       settings.m_options.m_strUserAgent = value.empty() ? BKSurveyOptions{}.m_strUserAgent : value;
       return true;
   }

@@ -1,6 +1,7 @@
 #include "survey/survey_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -155,24 +156,29 @@ class BKSurveyLoop : public BKSurveyFeed {
   // False when the item could not be written (message shown).
   bool Write(const std::string& itemRel, const std::string& probedUrl,
              const BKProbeOutcome& outcome) {
-    bool applied = false;
-    bool changed = false;  // a validator differs from the stored one
+    // Read right after UpdateItem. The change holds copies: the batch asks it
+    // again at its commit when another program rewrote the item meanwhile.
+    struct Applied {
+      bool m_bApplied = false;
+      bool m_bChanged = false;  // a validator differs from the stored one
+    };
+    auto applied = std::make_shared<Applied>();
     m_bUpdated = false;
-    auto change = [&](BKItem& item) {
+    auto change = [applied, outcome, probedUrl](BKItem& item) {
       // Switched off or pointed elsewhere during the run: not ours to change.
       if (!item.m_bSearchTaisyo || item.m_strURL != probedUrl) return false;
       if (outcome.m_bSetTime) item.m_stLastUpdate = outcome.m_stTime;
       if (outcome.m_bSetStatus) item.m_strSearchedStatus = outcome.m_strStatus;
       if (outcome.m_bValidator) {
-        changed = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
+        applied->m_bChanged = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
       }
-      applied = true;
+      applied->m_bApplied = true;
       return true;
     };
     switch (m_doc.UpdateItem(itemRel, change, &m_batch)) {
       case BKItemUpdate::written:
       case BKItemUpdate::unchanged:
-        if (applied && (outcome.m_bNew || changed)) {
+        if (applied->m_bApplied && (outcome.m_bNew || applied->m_bChanged)) {
           ++m_result.m_nUpdated;
           m_bUpdated = true;
         }

@@ -1,6 +1,10 @@
 #include "survey/log.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -159,10 +163,38 @@ TEST_F(LogTest, LogHeldByAnotherRunIsNeitherOpenedNorEmptied) {
   EXPECT_EQ(LogBytes(), "lines of the running survey\r\n");
 }
 
+// Only a regular file is the log: a link to a file elsewhere is not written
+// through (that file keeps its bytes), and a FIFO is refused at once instead
+// of blocking the survey until someone reads it.
+TEST_F(LogTest, LinkOrFifoInPlaceOfTheLogIsRefusedUntouched) {
+  m_home.WriteFile("outside.txt", "not the log\n");
+  ASSERT_EQ(symlink((m_home.Dir() + "/outside.txt").c_str(), LogPath().c_str()), 0);
+  EXPECT_FALSE(m_log.OpenLog(LogPath()));
+  EXPECT_EQ(m_home.ReadFile("outside.txt"), "not the log\n");
+
+  ASSERT_EQ(unlink(LogPath().c_str()), 0);
+  ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0);
+  EXPECT_FALSE(m_log.OpenLog(LogPath()));
+  EXPECT_FALSE(m_log.IsEnabled());
+  ASSERT_EQ(m_messages.Texts().size(), 2u);
+  for (const std::string& text : m_messages.Texts()) {
+    EXPECT_EQ(text.rfind("ログファイルの作成に失敗しました\n", 0), 0u) << text;
+  }
+}
+
 TEST_F(LogTest, FailedWriteStopsLoggingSilently) {
-  ASSERT_TRUE(m_log.OpenLog("/dev/full"));
+  ASSERT_TRUE(m_log.OpenLog(LogPath()));
   EXPECT_TRUE(m_log.IsEnabled());
+  // A file size limit stands in for a full disk: the write fails with EFBIG.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = old;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
   m_log.WriteLogLine(BK_LOG_NOTICE, "disk full");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(m_log.IsEnabled());
   m_log.CloseLog();
   EXPECT_TRUE(m_messages.Entries().empty());

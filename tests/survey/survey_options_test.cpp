@@ -24,6 +24,10 @@ TEST(SurveyOptionsTest, KeysAreSetFromTextOrRefusedWithTheReason) {
       {"ConnectionsPerHost", "", false, "ConnectionsPerHost is a number from 1 to 16, not ''"},
       {"UserAgent", "Veldrin/2 (+mail)", true, "Veldrin/2 (+mail)"},
       {"UserAgent", "", true, "Veldrin"},
+      {"UserAgent", "Mozilla\r\nX-Injected: 1", false,
+       "UserAgent must not contain control characters such as line breaks or tabs"},
+      {"UserAgent", "a\tb", false,
+       "UserAgent must not contain control characters such as line breaks or tabs"},
       {"Colour", "red", false, "no setting named 'Colour'"},
   };
   for (const Case& c : cases) {
@@ -62,11 +66,15 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   EXPECT_EQ(o.m_strUserAgent, "Agent X");
 
   // A value out of range or not a number in the file: clamped, or the default.
-  home.WriteFile("Veldrin.conf", "[Survey]\nRedirects=99\nConnections=many\nHttps=maybe\n");
+  // An agent with a line break (a header of its own on the wire): the default.
+  home.WriteFile("Veldrin.conf",
+                 "[Survey]\nRedirects=99\nConnections=many\nHttps=maybe\n"
+                 "UserAgent=Mozilla\\r\\nX-Injected: 1\n");
   const BKSurveyOptions odd = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_EQ(odd.m_nRedirects, 20);
   EXPECT_EQ(odd.m_nConnections, 8);
   EXPECT_FALSE(odd.m_bHttps);
+  EXPECT_EQ(odd.m_strUserAgent, "Veldrin");
 }
 
 }  // namespace

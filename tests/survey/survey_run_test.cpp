@@ -351,3 +351,118 @@ TEST_F(SurveyRunTest, UserInfoOfTheUrlIsNeverShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program that rewrites items in place without the lock, as some
+// editors and sync tools do: it reads the file, sets its COMMENT, and writes
+// the bytes back over the old ones in two pieces with a pause between them,
+// one file after another, every file several times while the survey runs.
+class UnlockedEditor {
+ public:
+  explicit UnlockedEditor(std::vector<std::string> files) : m_files(std::move(files)) {
+    m_last.assign(m_files.size(), "");
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~UnlockedEditor() { Stop(); }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  const std::vector<std::string>& Last() const { return m_last; }
+  int Edits() const { return m_edits; }
+
+ private:
+  void Run() {
+    for (int n = 0; !m_stop; ++n) {
+      const size_t k = static_cast<size_t>(n) % m_files.size();
+      std::string bytes;
+      BKFileError error;
+      if (!BKReadListedFile(m_files[k], bytes, error, nullptr, kBKItemMaxBytes)) continue;
+      const size_t at = bytes.find("COMMENT=");
+      if (at != std::string::npos) bytes.erase(at, bytes.find("\r\n", at) + 2 - at);
+      const std::string comment = "edit" + std::to_string(n);
+      bytes.insert(bytes.find("\r\n") + 2, "COMMENT=" + comment + "\r\n");
+      const int fd = open(m_files[k].c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      const size_t half = bytes.size() / 2;
+      bool ok = BKWriteAll(fd, std::string_view(bytes).substr(0, half));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a writer in pieces
+      ok = ok && BKWriteAll(fd, std::string_view(bytes).substr(half)) &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+      close(fd);
+      if (ok) m_last[k] = comment;
+      ++m_edits;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // its pace
+    }
+  }
+
+  std::vector<std::string> m_files;
+  std::vector<std::string> m_last;  // the comment each file got last
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_edits{0};
+  std::thread m_thread;
+};
+
+}  // namespace
+
+// Such an editor beside a survey of slow servers loses no edit and never sees
+// an item torn: the survey does not write back bytes it read while the file
+// was being written, and applies its result to the editor's newer content.
+TEST_F(SurveyRunTest, AnEditorThatIgnoresTheLockKeepsEveryEdit) {
+  m_context.m_options.m_nConnections = 4;
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    const std::string title = "item" + std::to_string(i);
+    AddItem("BookMark", title, "/ok/" + title);
+    files.push_back(File("BookMark", title));
+  }
+  m_server.SetHandler([](const Server::Request& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a slow server
+    return Answer(request);
+  });
+  UnlockedEditor editor(files);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+  editor.Stop();
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
+  EXPECT_EQ(result.m_nWriteFailures, 0);
+  EXPECT_GT(editor.Edits(), 40);
+  for (size_t k = 0; k < files.size(); ++k) {
+    const BKItem item = Read("BookMark", "item" + std::to_string(k));
+    EXPECT_EQ(item.m_strURL, m_server.Url("/ok/item" + std::to_string(k))) << k;
+    EXPECT_EQ(item.m_strComment, editor.Last()[k]) << "reverted: item" << k;
+  }
+}
+
+// A survey's written items wait for the batch's commit unlocked: a user's
+// command that edits one of them meanwhile (here while the next server is
+// being asked) does not wait for the survey, and both changes stay.
+TEST_F(SurveyRunTest, AnItemWaitingForTheCommitCanBeEditedAtOnce) {
+  m_context.m_options.m_nConnections = 1;
+  m_context.m_strLastSearch = "1990/01/01 00:00:00";
+  AddItem("BookMark", "first", "/ok/first");
+  AddItem("BookMark", "second", "/ok/second");
+  BKItemUpdate edit = BKItemUpdate::failed;
+  std::chrono::steady_clock::duration took{};
+  m_server.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find("/second") != std::string::npos) {
+      const auto start = std::chrono::steady_clock::now();
+      edit = m_doc.UpdateItem("BookMark\\first", [](BKItem& item) {
+        item.m_strComment = "edited beside the survey";
+        return true;
+      });
+      took = std::chrono::steady_clock::now() - start;
+    }
+    return Answer(request);
+  });
+
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+
+  EXPECT_EQ(result.m_nWriteFailures, 0);
+  EXPECT_EQ(edit, BKItemUpdate::written);
+  EXPECT_LT(took, std::chrono::milliseconds(kBKLockWaitMs / 2)) << "waited for the survey's lock";
+  const BKItem first = Read("BookMark", "first");
+  EXPECT_EQ(first.m_strComment, "edited beside the survey");
+  EXPECT_EQ(first.m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
+}
