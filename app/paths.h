@@ -34,6 +34,8 @@ struct BKPaths {
 };
 
 // The running executable's directory, with a trailing '/'; empty when unknown.
+// For the window program of an installed copy (PREFIX/lib/veldrin), veldrin's
+// directory (PREFIX/bin/): the one the copy's other paths are found from.
 std::string BKExecutableDir();
 
 // The folder of the program's pictures, found from the executable's directory
