@@ -46,7 +46,14 @@ std::string BKExecutableDir() {
   if (n <= 0) return "";
   std::string exe(buf, static_cast<size_t>(n));
   size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+  if (slash == std::string::npos) return "";
+  std::string dir = exe.substr(0, slash + 1);
+  // The window program of an installed copy lives in the library folder, not
+  // beside veldrin; the copy's pictures and data are found from veldrin's.
+  if (exe.compare(slash + 1, std::string::npos, VELDRIN_WINDOW_NAME) == 0 &&
+      access((dir + "veldrin").c_str(), F_OK) != 0)
+    return fs::path(dir + VELDRIN_BIN_FROM_WINDOW "/").lexically_normal().string();
+  return dir;
 }
 
 std::string BKFindResourceDir(const std::string& exeDir) {

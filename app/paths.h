@@ -42,6 +42,8 @@ struct BKPaths {
 std::optional<BKPaths> BKStartUp(const std::string& home);
 
 // The running executable's directory, with a trailing '/'; empty when unknown.
+// For the window program of an installed copy (PREFIX/lib/veldrin), veldrin's
+// directory (PREFIX/bin/): the one the copy's other paths are found from.
 std::string BKExecutableDir();
 
 // The folder of the program's pictures, found from the executable's directory
