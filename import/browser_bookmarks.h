@@ -25,7 +25,8 @@ std::vector<std::string> BKFindBrowserProfiles(BKBrowser browser);
 
 // Reads the bookmarks of the profile folder into root's children. False with
 // the reason in why (no store there, a store that cannot be read). Firefox
-// locks its database, so a private copy is read and removed again.
+// writes its database while it runs: one consistent state of it is copied
+// privately, read, and removed again.
 bool BKReadBrowserBookmarks(BKBrowser browser, const std::string& profileDir, BKBookmarkNode& root,
                             std::string& why);
 // The two readers behind it.
