@@ -14,9 +14,10 @@ enum class BKBrowser { firefox, chromium };
 // The profile folders where the browser keeps them, most likely first: for
 // Firefox the default profile of each profiles.ini (the installed copy's
 // default before the one marked Default=1), for the Chromium family the
-// Default profile of each browser; the usual installation, then snap, then
-// flatpak. Only folders that hold the bookmark store are listed. home: the
-// user's home folder; configHome: $XDG_CONFIG_HOME (empty: home/.config).
+// Default profile of each browser; the usual installation (for Firefox
+// ~/.mozilla, then $XDG_CONFIG_HOME/mozilla), then snap, then flatpak. Only
+// folders that hold the bookmark store are listed. home: the user's home
+// folder; configHome: $XDG_CONFIG_HOME (empty: home/.config).
 std::vector<std::string> BKFindBrowserProfiles(BKBrowser browser, const std::string& home,
                                                const std::string& configHome);
 

@@ -178,6 +178,23 @@ TEST(BrowserBookmarks, ProfilesAreFoundWhereEachBrowserKeepsThem) {
   EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::chromium, home, "")[0],
             home + "/.config/chromium/Default");
   EXPECT_TRUE(BKFindBrowserProfiles(BKBrowser::firefox, temp.Dir() + "/nobody", "").empty());
+
+  // A fresh Firefox keeps its profiles in the configuration folder, with no
+  // ~/.mozilla; the installation's default comes before the one marked Default=1.
+  const std::string fresh = temp.Dir() + "/fresh";
+  for (const std::string config : {"fresh/.config", "xdg"}) {
+    temp.WriteFile(config + "/mozilla/firefox/profiles.ini",
+                   "[Profile1]\nPath=a.default\nIsRelative=1\nDefault=1\n\n"
+                   "[Profile0]\nPath=b.default-esr\nIsRelative=1\n\n"
+                   "[InstallABCDEF]\nDefault=b.default-esr\n");
+    temp.WriteFile(config + "/mozilla/firefox/a.default/places.sqlite", "");
+    temp.WriteFile(config + "/mozilla/firefox/b.default-esr/places.sqlite", "");
+  }
+  const std::string xdg = temp.Dir() + "/xdg/mozilla/firefox/";
+  EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::firefox, fresh, temp.Dir() + "/xdg"),
+            (std::vector<std::string>{xdg + "b.default-esr", xdg + "a.default"}));
+  EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::firefox, fresh, "")[0],
+            fresh + "/.config/mozilla/firefox/b.default-esr");
 }
 
 class ImportBrowserCli : public ::testing::Test {
@@ -197,9 +214,12 @@ class ImportBrowserCli : public ::testing::Test {
 // Names as the bookmark-file import gives them: "/" as "／", a second link of
 // one title numbered; the profile found in the user's home.
 TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
-  BKPlacesFixture places(m_home.Dir() + "/u/.mozilla/firefox/p.default");
-  m_home.WriteFile("u/.mozilla/firefox/profiles.ini", "[Profile0]\nPath=p.default\nDefault=1\n");
+  // Where a fresh Firefox keeps its profile: below $XDG_CONFIG_HOME.
+  BKPlacesFixture places(m_home.Dir() + "/u/config/mozilla/firefox/p.default");
+  m_home.WriteFile("u/config/mozilla/firefox/profiles.ini",
+                   "[Profile0]\nPath=p.default\nIsRelative=1\n\n[Install4F96]\nDefault=p.default\n");
   BKScopedEnv home("HOME", m_home.Dir() + "/u");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/config");
   BKRunResult run = Run({"firefox"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
