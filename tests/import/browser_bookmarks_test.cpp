@@ -131,6 +131,35 @@ TEST(BrowserBookmarks, ChromiumFileIsReadBarFirst) {
   EXPECT_FALSE(BKReadBrowserBookmarks(BKBrowser::chromium, home.Dir() + "/none", root, why));
 }
 
+// Larger than any file the program reads whole: a big collection is still read,
+// as a stream, in full.
+TEST(BrowserBookmarks, ChromiumFileOfAnySizeIsRead) {
+  BKTempHome home;
+  fs::create_directories(home.Dir() + "/big");
+  constexpr int kLinks = 240000;
+  {
+    std::ofstream out(home.Dir() + "/big/Bookmarks");
+    const std::string padding(200, 'x');
+    out << "{\"checksum\": \"0\", \"roots\": {\"bookmark_bar\": {\"children\": [";
+    for (int i = 0; i < kLinks; ++i) {
+      out << (i ? "," : "") << "{\"date_added\": \"13300000000000000\", \"guid\": \"" << padding
+          << "\", \"id\": \"" << i << "\", \"name\": \"Link " << i
+          << "\", \"type\": \"url\", \"url\": \"http://127.0.0.1:1/" << i << "\"}";
+    }
+    out << "], \"name\": \"Bar\", \"type\": \"folder\"}}, \"version\": 1}";
+  }
+  ASSERT_GT(fs::file_size(home.Dir() + "/big/Bookmarks"), 64u << 20);
+  BKBookmarkNode root;
+  std::string why;
+  ASSERT_TRUE(BKReadBrowserBookmarks(BKBrowser::chromium, home.Dir() + "/big", root, why)) << why;
+  ASSERT_EQ(root.m_children.size(), 1u);
+  const BKBookmarkNode& bar = root.m_children[0];
+  EXPECT_EQ(bar.m_strTitle, "Bar");
+  ASSERT_EQ(bar.m_children.size(), static_cast<size_t>(kLinks));
+  EXPECT_EQ(bar.m_children.back().m_strTitle, "Link " + std::to_string(kLinks - 1));
+  EXPECT_EQ(bar.m_children.back().m_strURL, "http://127.0.0.1:1/" + std::to_string(kLinks - 1));
+}
+
 TEST(BrowserBookmarks, ProfilesAreFoundWhereEachBrowserKeepsThem) {
   BKTempHome temp;
   const std::string home = temp.Dir() + "/home";
