@@ -151,8 +151,8 @@ bool BKReadChromiumBookmarks(const std::string& profileDir, BKBookmarkNode& root
     error.m_cause = BKCauseFromErrno(errno);
   else if (!S_ISREG(st.st_mode))
     error.m_cause = BKFileCause::accessDenied;
-  BKCHandle<std::FILE, std::fclose> file(
-      error.m_cause == BKFileCause::none ? fdopen(fd, "rb") : nullptr);
+  BKCHandle<std::FILE, std::fclose> file(error.m_cause == BKFileCause::none ? fdopen(fd, "rb")
+                                                                            : nullptr);
   if (!file) {
     if (error.m_cause == BKFileCause::none) error.m_cause = BKCauseFromErrno(errno);
     if (fd >= 0) close(fd);

@@ -41,7 +41,6 @@ class BKPrivateCopy {
   std::string m_strDir;
 };
 
-
 struct BKRow {
   int m_nType = 0;
   std::string m_strTitle, m_strGuid, m_strURL;
@@ -106,9 +105,7 @@ constexpr int kCopyAttempts = 5;
 
 using BKDatabase = BKCHandle<sqlite3, sqlite3_close>;
 
-std::string Reason(sqlite3* db, int code) {
-  return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-}
+std::string Reason(sqlite3* db, int code) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(code); }
 
 // Copies one consistent state of places and its write-ahead log into copied.
 // The browser keeps the database open and checkpoints the log into it at any

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 bool HasFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 std::string Value(GKeyFile* file, const char* group, const char* key) {

@@ -49,8 +49,8 @@ void MakePlaces(const std::string& path) {
       "BEGIN;";
   for (int i = 0; i < kBaseLinks; ++i) {
     const std::string n = std::to_string(i);
-    sql += "INSERT INTO moz_places (id, url, title, guid) VALUES (" + n +
-           ", 'http://127.0.0.1:1/" + n + "', 'Page " + n + "', 'p" + n + "');";
+    sql += "INSERT INTO moz_places (id, url, title, guid) VALUES (" + n + ", 'http://127.0.0.1:1/" +
+           n + "', 'Page " + n + "', 'p" + n + "');";
     sql += "INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid) VALUES (1, " + n +
            ", 3, " + n + ", 'Page " + n + " with a title of some length', 'b" + n + "');";
   }
@@ -92,7 +92,8 @@ class BKPlacesWriter {
       if (!Exec(db, "BEGIN; INSERT INTO moz_places (id, url, title, guid) VALUES (" + n +
                         ", 'http://127.0.0.1:1/new" + n + "', 'New', 'p" + n +
                         "'); INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid)"
-                        " VALUES (1, " + n + ", 2, " + n + ", 'New " + n + "', 'b" + n +
+                        " VALUES (1, " +
+                        n + ", 2, " + n + ", 'New " + n + "', 'b" + n +
                         "'); UPDATE moz_bookmarks SET lastModified = " + n +
                         " WHERE id % 50 = " + std::to_string(row % 50) + "; COMMIT;"))
         return Fail();
