@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "app/paths.h"
 #include "import/bookmark_name.h"
 #include "import/bookmark_reader.h"
 #include "import/html_references.h"
@@ -122,18 +123,25 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
     return;
   }
   std::string fitted;
-  // Not even one character fits: the store refuses the whole name with its message.
-  if (!BKFitFolderName(document.DataDir(), parent->Rel(), name, fitted)) fitted = name;
+  if (!parent->PlaceFolder(name, fitted)) {
+    // Not one character fits with room for items below: what the heading
+    // holds goes into the enclosing folder, so no link is lost for length.
+    entries.push_back({current, parent});
+    return;
+  }
   std::string rel = parent->Rel() + "\\" + fitted;
   auto found = m_folders.find(rel);
   if (found == m_folders.end()) {
-    if (!document.CreateFolder(rel, true)) {
+    // The import's own limit, measured from the collection's root, decided
+    // the name: where the collection lies on this machine does not count.
+    std::string full;
+    BKFullPath(document.DataDir(), rel, full);
+    if (!BKMakeDir(full, true)) {
       ++m_counts.m_nFailed;
       entries.push_back({current, nullptr});
       return;
     }
     found = m_folders.try_emplace(rel, document.DataDir(), rel, m_bResume).first;
-    parent->AddSubfolder(fitted);
     ++m_counts.m_nFolders;
   }
   entries.push_back({current, &found->second});
