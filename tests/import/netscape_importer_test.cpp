@@ -631,11 +631,15 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
   std::string deep = "BookMark\\d";
   for (std::string full; m_doc.FullPath(deep + "\\t.url", full);) deep += "d";
   ASSERT_TRUE(m_doc.CreateFolder(deep, false));
-  m_home.WriteFile("long.html", "<A HREF=\"http://1/\">title</A>\n");
+  m_home.WriteFile("long.html", "<A HREF=\"http://1/\">" + japanese + "</A>\n");
   BKNetscapeImporter importer(deep, m_doc);
   ASSERT_TRUE(importer.Import(m_home.Dir() + "/long.html"));
   EXPECT_EQ(importer.Counts().m_nFailed, 1);
-  EXPECT_EQ(messages.Texts().size(), 1u);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  // The message is cut in the path, not in its reason.
+  const std::string reason = "… には無効なﾊﾟｽが含まれています。";
+  const std::string told = messages.Texts()[0];
+  EXPECT_EQ(told.substr(told.size() - std::min(told.size(), reason.size())), reason) << told;
 }
 
 TEST_F(NetscapeImport, FailuresAreCountedAndTheRestIsImported) {
