@@ -245,8 +245,9 @@ class ImportBrowserCli : public ::testing::Test {
 TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
   // Where a fresh Firefox keeps its profile: below $XDG_CONFIG_HOME.
   BKPlacesFixture places(m_home.Dir() + "/u/config/mozilla/firefox/p.default");
-  m_home.WriteFile("u/config/mozilla/firefox/profiles.ini",
-                   "[Profile0]\nPath=p.default\nIsRelative=1\n\n[Install4F96]\nDefault=p.default\n");
+  m_home.WriteFile(
+      "u/config/mozilla/firefox/profiles.ini",
+      "[Profile0]\nPath=p.default\nIsRelative=1\n\n[Install4F96]\nDefault=p.default\n");
   BKScopedEnv home("HOME", m_home.Dir() + "/u");
   BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/config");
   BKRunResult run = Run({"firefox"});
@@ -274,6 +275,15 @@ TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("--profile"), std::string::npos);
   EXPECT_FALSE(fs::exists(m_home.BookMark() + "/Chromiumのブックマーク"));
+
+  // A profile without bookmarks: nothing to import, and nothing is made.
+  BKPlacesFixture empty(m_home.Dir() + "/empty");
+  empty.Exec("DELETE FROM moz_bookmarks WHERE id > 5");
+  run = Run({"firefox", "--profile", m_home.Dir() + "/empty", "--name", "E"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("holds no bookmarks; nothing was imported"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(m_home.BookMark() + "/E"));
 }
 
 }  // namespace
