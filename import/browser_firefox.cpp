@@ -175,15 +175,16 @@ bool CopyFiles(const fs::path& places, const fs::path& copied, BKPlacesTree& tre
 
 bool ReadPlaces(const fs::path& places, const fs::path& copied, BKPlacesTree& tree,
                 std::string& why) {
-  const int rc = Snapshot(places, copied, why);
-  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-    std::error_code ec;
-    fs::remove(copied, ec);
-    return CopyFiles(places, copied, tree, why);
+  if (Snapshot(places, copied, why) == SQLITE_OK) {
+    if (ReadCopy(copied, tree, why)) return true;
+    why = places.string() + " could not be read: " + why;
+    return false;
   }
-  if (rc == SQLITE_OK && ReadCopy(copied, tree, why)) return true;
-  why = places.string() + " could not be read: " + why;
-  return false;
+  // Held exclusively, or a profile SQLite cannot open in place (a folder
+  // where the log's index cannot be made): the files themselves are copied.
+  std::error_code ec;
+  fs::remove(copied, ec);
+  return CopyFiles(places, copied, tree, why);
 }
 
 }  // namespace
