@@ -181,7 +181,8 @@ TEST(BookmarkLine, ReadsHeadingsAndLinks) {
   }
 
   // A description is the rest of its line, references decoded.
-  EXPECT_EQ(BKNetscapeImporter::ReadDescription("<DD>R&amp;D &lt;b&gt; <i>x</i>"), "R&D <b> <i>x</i>");
+  EXPECT_EQ(BKNetscapeImporter::ReadDescription("<DD>R&amp;D &lt;b&gt; <i>x</i>"),
+            "R&D <b> <i>x</i>");
   EXPECT_EQ(BKNetscapeImporter::ReadDescription("<dd class=\"n\"> two  blanks "), " two  blanks ");
   EXPECT_EQ(BKNetscapeImporter::ReadDescription("<DD"), "");
 }
