@@ -60,6 +60,12 @@ int BKCmdImportBrowser(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: %s\n", why.c_str());
     return 1;
   }
+  // An empty profile is no success: nothing is made.
+  if (root.m_children.empty()) {
+    std::fprintf(stderr, "veldrin: the %s profile %s holds no bookmarks; nothing was imported\n",
+                 label, profile.c_str());
+    return 1;
+  }
   if (BKCreateChildFolder(doc, intoRel, name) != BKFolderResult::done) return 1;
   BKImportCounts counts;
   bool read, stopped = false;
