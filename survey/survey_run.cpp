@@ -10,6 +10,7 @@
 #include "store/file_update.h"
 #include "survey/log.h"
 #include "survey/probe.h"
+#include "survey/probe_result.h"
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
 #include "survey/url_display.h"
@@ -73,7 +74,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     ++m_nDone;
     m_progress.m_nDone = static_cast<int>(m_nDone);
     m_progress.SetProgress(static_cast<int>(100 * (m_nDone + 1) / (m_nTotal + 1)));
-    // Seen only here: the items in hand are always finished and written first.
+    // The engine drops the items in flight at a cancel; one that ended
+    // before is written first.
     if (!m_progress.IsCancelled()) return true;
     if (m_result.m_end == BKSurveyEnd::completed) m_result.m_end = BKSurveyEnd::cancelled;
     return false;
@@ -208,10 +210,18 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   BKSurveyResult result;
   // A page that changes after its item was probed must count as new next time.
   const BKDateTime started = BKNow();
-  CBKProbe probe(progress, context.m_log, prompt);
-  if (!probe.OpenSurveySession(context.m_strLogPath)) {
+  BKLog& log = context.m_log;
+  if (log.OpenLog(context.m_strLogPath)) log.WriteLogStart();
+  BKSurveyEngine engine(progress, log, prompt);
+  // The log's end after the session's last lines, whichever way the run ends.
+  auto close = [&] {
+    engine.Close();
+    log.WriteLogEnd();
+    log.CloseLog();
+  };
+  if (!engine.Open()) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
-    probe.CloseSurveySession();
+    close();
     result.m_end = BKSurveyEnd::sessionFailed;
     return result;
   }
@@ -231,19 +241,22 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   progress.m_nDone = 0;
 
   BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
-  BKSurveyEngine engine(*probe.Session(), progress, context.m_log, prompt, context.m_options);
-  engine.Run(loop);
+  const bool whole = engine.Run(loop, context.m_options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
   if (result.m_end == BKSurveyEnd::folderFailed) {
-    probe.CloseSurveySession();
+    close();
     return result;
+  }
+  // Cancelled while items were in flight: none of them said so.
+  if (!whole && result.m_end == BKSurveyEnd::completed) {
+    result.m_end = BKSurveyEnd::cancelled;
   }
   progress.SetProgress(100);
 
   result.m_bSearchedSinceStart = true;
   std::string text;
   if (FormatStoredTime(started, text) && context.m_writeLastSearch) context.m_writeLastSearch(text);
-  probe.CloseSurveySession();
+  close();
   return result;
 }
