@@ -109,7 +109,6 @@ class CBKInternetSession {
   // Back to the pool; the item's connections now belong to the session.
   void Release(BKTransfer* transfer);
 
-
  private:
   friend class BKTransfer;
   struct BKSocket {

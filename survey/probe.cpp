@@ -49,7 +49,8 @@ BKProbeResult Fail(std::string text) { return {false, std::move(text)}; }
 // What the steps of one probe share; it lives in BKProbeItem's frame, which
 // outlives every step it awaits.
 struct Probe {
-  Probe(BKProbeIo& io, std::string url) : m_io(io), m_options(io.Options()), m_strUrl(std::move(url)) {}
+  Probe(BKProbeIo& io, std::string url)
+      : m_io(io), m_options(io.Options()), m_strUrl(std::move(url)) {}
   BKProbeIo& m_io;
   const BKSurveyOptions& m_options;
   std::string m_strUrl;         // as the item holds it
@@ -164,8 +165,8 @@ Step Redirects(Probe& p) {
 std::optional<BKProbeResult> LastModified(const Probe& p) {
   if (p.m_nStatus < 200 || p.m_nStatus > 299) return Fail(BKProbeStatusText(p.m_nStatus));
   std::string lastModified;
-  const bool hasDate = BKFindHeader(p.m_answer.m_strHeaders, "Last-Modified", lastModified) &&
-                       !lastModified.empty();
+  const bool hasDate =
+      BKFindHeader(p.m_answer.m_strHeaders, "Last-Modified", lastModified) && !lastModified.empty();
   BKDateTime date;
   if (p.m_options.m_bChangeWithoutDate && !(hasDate && ParseServerTime(lastModified, date))) {
     return std::nullopt;

@@ -65,12 +65,12 @@ struct BKProbeAnswer {
   };
   Setup m_setup = Setup::ok;
   CURLcode m_rc = CURLE_OK;
-  std::string m_strError;        // libcurl's text for m_rc when it failed
-  long m_nStatus = 0;            // of the last response; 0 when none could be read
-  long m_nInformational = 0;     // a 1xx that was the server's last complete answer
-  std::string m_strHeaders;      // of the last response, CR LF after each line
-  std::string m_strBodyHash;     // getIntoHash: hex digest of the body taken
-  bool m_bBodyCut = false;       // getIntoHash: the body went past the limit and was cut
+  std::string m_strError;     // libcurl's text for m_rc when it failed
+  long m_nStatus = 0;         // of the last response; 0 when none could be read
+  long m_nInformational = 0;  // a 1xx that was the server's last complete answer
+  std::string m_strHeaders;   // of the last response, CR LF after each line
+  std::string m_strBodyHash;  // getIntoHash: hex digest of the body taken
+  bool m_bBodyCut = false;    // getIntoHash: the body went past the limit and was cut
 };
 
 class BKProbeIo {
@@ -126,6 +126,6 @@ class BKProbeIo {
   virtual bool StartPrompt(std::string url, std::coroutine_handle<> h) = 0;
   virtual bool StartDelay(long ms, std::coroutine_handle<> h) = 0;
 
-  BKProbeAnswer m_answer;                       // for the Perform in hand
+  BKProbeAnswer m_answer;                      // for the Perform in hand
   std::optional<BKCredentials> m_credentials;  // for the AskCredentials in hand
 };

@@ -55,7 +55,7 @@ class BKSurveyDispatcher {
   bool m_bLockstep = false;
   std::unordered_map<long, ItemView> m_views;
   long m_nNextIndex = 0;
-  bool m_bStopped = false;        // the feed said no more
+  bool m_bStopped = false;  // the feed said no more
   bool m_bCancelSent = false;
   std::vector<BKEngineEvent> m_vecLeft;  // taken from the mailbox, not yet handled
 };

@@ -196,10 +196,10 @@ class BKSurveyLoop : public BKSurveyFeed {
   long m_nListed = 0;                            // items handed to the engine
   long long m_nDone = 0;                         // items ended
   std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
-  BKWriteBatch m_batch;                 // one for the run: durability paid once
-  std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
+  BKWriteBatch m_batch;                          // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;           // full paths, so that no item counts twice
   std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
-  bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
+  bool m_bUpdated = false;  // the last Write stored a time new since LastSearch
 };
 
 }  // namespace

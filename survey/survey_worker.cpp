@@ -143,11 +143,11 @@ class Worker::ItemIo : public BKProbeIo {
   const long m_nIndex;
   BKTransfer* const m_pTransfer;
   BKProbeTask m_task;
-  std::coroutine_handle<> m_hWaiting;        // what to resume next
-  bool m_bPrompting = false;                 // waits for the prompt's answer
-  BKProbeRequest m_request;                  // waiting for its host
-  std::unique_ptr<BKCurlRequest> m_pSent;    // in flight
-  Host* m_pHost = nullptr;                   // of the request in flight or waiting
+  std::coroutine_handle<> m_hWaiting;      // what to resume next
+  bool m_bPrompting = false;               // waits for the prompt's answer
+  BKProbeRequest m_request;                // waiting for its host
+  std::unique_ptr<BKCurlRequest> m_pSent;  // in flight
+  Host* m_pHost = nullptr;                 // of the request in flight or waiting
 
  protected:
   bool StartTransfer(BKProbeRequest request, std::coroutine_handle<> h) override {
@@ -348,7 +348,8 @@ void Worker::StartItem(Pending pending) {
     if (!run.m_bLockstep) --run.m_nActive;
     return;
   }
-  auto io = std::make_unique<ItemIo>(*this, pending.m_nIndex, m_pSession->Acquire(pending.m_nIndex));
+  auto io =
+      std::make_unique<ItemIo>(*this, pending.m_nIndex, m_pSession->Acquire(pending.m_nIndex));
   ItemIo& ref = *io;
   ref.m_task = BKProbeItem(ref, std::move(pending.m_item.m_strUrl));
   ref.m_hWaiting = ref.m_task.Handle();
@@ -399,8 +400,7 @@ bool Worker::Send(ItemIo& io) {
   }
   transfer.Begin();
   CURLcode rc = curl_easy_setopt(transfer.Handle(), CURLOPT_URL, request.m_strUrl.c_str());
-  if (rc == CURLE_OK &&
-      curl_multi_add_handle(m_pSession->Multi(), transfer.Handle()) != CURLM_OK) {
+  if (rc == CURLE_OK && curl_multi_add_handle(m_pSession->Multi(), transfer.Handle()) != CURLM_OK) {
     rc = CURLE_FAILED_INIT;
   }
   if (rc != CURLE_OK) {

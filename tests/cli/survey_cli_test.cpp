@@ -142,8 +142,8 @@ TEST_F(SurveyCliTest, StopSignalsEndTheRunAtOnceWhateverItWaitsFor) {
     int signal;
     bool modern;  // the server asks for a pause rather than answering late
   };
-  for (const Row& row : {Row{SIGINT, false}, Row{SIGTERM, false}, Row{SIGHUP, false},
-                         Row{SIGTERM, true}}) {
+  for (const Row& row :
+       {Row{SIGINT, false}, Row{SIGTERM, false}, Row{SIGHUP, false}, Row{SIGTERM, true}}) {
     SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.modern ? ", Retry-After" : ""));
     AddItem("BookMark", "1", "/ok");
     AddItem("BookMark", "2", "/slow");

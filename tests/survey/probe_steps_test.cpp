@@ -19,7 +19,8 @@ BKSurveyOptions Modern() {
 
 TEST(ProbeStepsTest, RedirectIsFollowedWithAGetWhoseBodyStaysUnread) {
   BKFakeProbeIo io;
-  io.Answer(Method::head, kUrl, BKFakeProbeIo::Status(302, {"Location: http://example.test/moved"}));
+  io.Answer(Method::head, kUrl,
+            BKFakeProbeIo::Status(302, {"Location: http://example.test/moved"}));
   io.Answer(Method::getNoBody, "http://example.test/moved", BKFakeProbeIo::Status(200, {kDate}));
 
   const BKProbeResult result = io.Probe(kUrl);

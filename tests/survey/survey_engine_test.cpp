@@ -170,8 +170,7 @@ TEST_F(SurveyEngineTest, CancelEndsARetryAfterPauseAtOnce) {
     m_progress.Cancel();
   });
 
-  std::future<BKSurveyResult> run =
-      std::async(std::launch::async, [&] { return Survey(1, 2); });
+  std::future<BKSurveyResult> run = std::async(std::launch::async, [&] { return Survey(1, 2); });
   const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   canceller.join();
   ASSERT_TRUE(ended) << "the stop waited for the pause";
