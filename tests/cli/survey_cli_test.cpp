@@ -149,10 +149,12 @@ TEST_F(SurveyCliTest, StopSignalsEndTheRunAtOnceWhateverItWaitsFor) {
     AddItem("BookMark", "2", "/slow");
     std::promise<void> arrived, release;
     std::shared_future<void> go = release.get_future().share();
-    m_server.SetHandler([&](const Server::Request& request) {
+    // The future by value: the server's thread may still be leaving the wait
+    // when the next round begins.
+    m_server.SetHandler([&arrived, go, modern = row.modern](const Server::Request& request) {
       if (request.Line().find(" /slow") == std::string::npos) return Answer(request);
       arrived.set_value();
-      if (row.modern) {
+      if (modern) {
         return Server::Reply{Server::Response("429 Too Many Requests", {"Retry-After: 100"})};
       }
       go.wait();

@@ -128,7 +128,9 @@ TEST_F(SurveyEngineTest, CancelDropsTheProbesInFlightAndStartsNoOther) {
   std::promise<void> runEnded;
   std::shared_future<void> ended = runEnded.get_future().share();
   std::atomic<int> arrived{0};
-  auto held = [&](const Server::Request&) {
+  // The future by value: a server's thread may still be leaving the wait when
+  // the test ends.
+  auto held = [this, &arrived, ended](const Server::Request&) {
     if (++arrived == 2) m_progress.Cancel();
     EXPECT_EQ(ended.wait_for(kPatience), std::future_status::ready);
     return Dated();

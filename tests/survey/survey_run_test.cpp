@@ -139,7 +139,9 @@ TEST_F(SurveyRunTest, CancelLeavesTheItemInFlightAsItWas) {
   AddItem("BookMark", "5", "/ok");
   std::promise<void> runEnded;
   std::shared_future<void> ended = runEnded.get_future().share();
-  m_server.SetHandler([&](const Server::Request& request) {
+  // The future by value: the server's thread may still be leaving the wait
+  // when the test ends.
+  m_server.SetHandler([this, ended](const Server::Request& request) {
     if (request.Line().find(" /new") != std::string::npos) {
       m_progress.Cancel();
       EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
