@@ -55,11 +55,7 @@ void BKSurveyDispatcher::PumpUntil(BKEngineEvent::Kind kind, BKEngineEvent* last
   std::vector<BKEngineEvent> events = std::move(m_vecLeft);
   m_vecLeft.clear();
   for (bool first = true;; first = false) {
-    // A cancel set by a button or a signal handler ends the run at once.
-    if (m_pFeed && !m_bCancelSent && m_progress.IsCancelled()) {
-      m_bCancelSent = true;
-      m_mailbox.Cancel();
-    }
+    ForwardCancel();
     if (!first || events.empty()) m_mailbox.Wait(events, tick);
     for (auto it = events.begin(); it != events.end(); ++it) {
       if (it->m_kind == kind) {
@@ -75,6 +71,14 @@ void BKSurveyDispatcher::PumpUntil(BKEngineEvent::Kind kind, BKEngineEvent* last
       if (m_pFeed) m_progress.NotifyWaiting();
       tick = Clock::now() + kWaitingTick;
     }
+  }
+}
+
+// A cancel set by a button or a signal handler ends the run at once.
+void BKSurveyDispatcher::ForwardCancel() {
+  if (m_pFeed && !m_bCancelSent && m_progress.IsCancelled()) {
+    m_bCancelSent = true;
+    m_mailbox.Cancel();
   }
 }
 
@@ -113,6 +117,9 @@ void BKSurveyDispatcher::AskPrompt(const BKEngineEvent& event) {
     // What a moved-from short string may still hold.
     BKCredentials wipe(std::move(user), std::move(password));
   }
+  // A prompt that gave up on a cancel: the cancel goes first, so that the
+  // worker never takes the "no" for a refused password and writes it.
+  ForwardCancel();
   m_mailbox.Answer(event.m_nItem, std::move(given));
 }
 

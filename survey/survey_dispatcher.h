@@ -40,6 +40,7 @@ class BKSurveyDispatcher {
 
   // Handles events until one of `kind` came (its event in *last when given).
   void PumpUntil(BKEngineEvent::Kind kind, BKEngineEvent* last);
+  void ForwardCancel();
   void Handle(BKEngineEvent& event);
   void ShowStatus(const BKEngineEvent& event);
   void AskPrompt(const BKEngineEvent& event);

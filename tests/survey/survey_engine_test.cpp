@@ -189,6 +189,51 @@ TEST_F(SurveyEngineTest, CancelEndsARetryAfterPauseAtOnce) {
   EXPECT_EQ(a.Requests().size(), 2u);
 }
 
+// A prompt that keeps the user's time until the run is cancelled, as a front
+// end's prompt must.
+class BKPromptUntilCancel : public BKCredentialsPrompt {
+ public:
+  BKPromptUntilCancel(const BKProgress& progress, std::promise<void>& asked)
+      : m_progress(progress), m_asked(asked) {}
+  bool AskCredentials(const std::string&, std::string&, std::string&) override {
+    m_asked.set_value();
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!m_progress.IsCancelled() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  const BKProgress& m_progress;
+  std::promise<void>& m_asked;
+};
+
+// A cancel while the prompt is open: the prompt's "no" is no refused
+// password; the item stays as it was.
+TEST_F(SurveyEngineTest, CancelDuringThePromptLeavesTheItemAsItWas) {
+  Server& a = AddServer("127.0.0.2");
+  a.SetHandler([](const Server::Request&) {
+    return Server::Reply{
+        Server::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+  });
+  AddItem("1", a.Url("/private"));
+  std::promise<void> asked;
+  BKPromptUntilCancel prompt(m_progress, asked);
+  std::thread canceller([&] {
+    EXPECT_EQ(asked.get_future().wait_for(kPatience), std::future_status::ready);
+    m_progress.Cancel();
+  });
+
+  BKSurveyResult result = Survey(1, 2, &prompt);
+  canceller.join();
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
+  EXPECT_EQ(result.m_nErrors, 0);
+  BKItem item;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", item));
+  EXPECT_EQ(item.m_strSearchedStatus, "");
+  EXPECT_EQ(a.Requests().size(), 1u);
+}
+
 // An exception on the caller's side (here from a feed) leaves through the
 // engine: its worker is stopped and joined, the program goes on.
 class BKThrowingFeed : public BKSurveyFeed {
