@@ -61,7 +61,7 @@ int BKCmdSurvey(BKCliArgs& args) {
     BKProgress progress;
     BKTerminalProgress line(progress);
     line.Show();
-    BKTerminalCredentialsPrompt prompt;
+    BKTerminalCredentialsPrompt prompt(&progress);
     result = BKRunSurvey(doc, context, folders, progress, &prompt);
   }
   bool cancelled = false;

@@ -11,6 +11,7 @@
 #include "store/file_update.h"
 #include "survey/log.h"
 #include "survey/probe.h"
+#include "survey/probe_result.h"
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
 #include "survey/survey_record.h"
@@ -75,7 +76,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     ++m_nDone;
     m_progress.m_nDone = static_cast<int>(m_nDone);
     m_progress.SetProgress(static_cast<int>(100 * (m_nDone + 1) / (m_nTotal + 1)));
-    // Seen only here: the items in hand are always finished and written first.
+    // The engine drops the items in flight at a cancel; one that ended
+    // before is written first.
     if (!m_progress.IsCancelled()) return true;
     if (m_result.m_end == BKSurveyEnd::completed) m_result.m_end = BKSurveyEnd::cancelled;
     return false;
@@ -202,10 +204,10 @@ class BKSurveyLoop : public BKSurveyFeed {
   long m_nListed = 0;                            // items handed to the engine
   long long m_nDone = 0;                         // items ended
   std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
-  BKWriteBatch m_batch;                 // one for the run: durability paid once
-  std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
+  BKWriteBatch m_batch;                          // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;           // full paths, so that no item counts twice
   std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
-  bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
+  bool m_bUpdated = false;  // the last Write stored a time new since LastSearch
 };
 
 // The record of a survey that ended: its counts and what it found.
@@ -239,10 +241,18 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   // A page that changes after its item was probed must count as new next time.
   const BKDateTime started = BKNow();
   const std::string startedIso = BKRecordNow();
-  CBKProbe probe(progress, context.m_log, prompt);
-  if (!probe.OpenSurveySession(context.m_strLogPath)) {
+  BKLog& log = context.m_log;
+  if (log.OpenLog(context.m_strLogPath)) log.WriteLogStart();
+  BKSurveyEngine engine(progress, log, prompt);
+  // The log's end after the session's last lines, whichever way the run ends.
+  auto close = [&] {
+    engine.Close();
+    log.WriteLogEnd();
+    log.CloseLog();
+  };
+  if (!engine.Open()) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
-    probe.CloseSurveySession();
+    close();
     result.m_end = BKSurveyEnd::sessionFailed;
     return result;
   }
@@ -262,13 +272,16 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   progress.m_nDone = 0;
 
   BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
-  BKSurveyEngine engine(*probe.Session(), progress, context.m_log, prompt, context.m_options);
-  engine.Run(loop);
+  const bool whole = engine.Run(loop, context.m_options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
   if (result.m_end == BKSurveyEnd::folderFailed) {
-    probe.CloseSurveySession();
+    close();
     return result;
+  }
+  // Cancelled while items were in flight: none of them said so.
+  if (!whole && result.m_end == BKSurveyEnd::completed) {
+    result.m_end = BKSurveyEnd::cancelled;
   }
   progress.SetProgress(100);
 
@@ -279,6 +292,6 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
     BKWriteSurveyRecord(context.m_strRecordPath, BKMakeSurveyRecord(result, startedIso),
                         result.m_strRecordError);
   }
-  probe.CloseSurveySession();
+  close();
   return result;
 }

@@ -14,7 +14,7 @@ class BKCredentialsPrompt;
 
 enum class BKSurveyEnd {
   completed,      // every folder done
-  cancelled,      // stopped by the user after the item in hand
+  cancelled,      // stopped by the user; items in flight then are left as they were
   sessionFailed,  // "ｾｯｼｮﾝを初期化出来ませんでした"
   folderFailed,   // "ｱｲﾃﾑ取得中にｴﾗｰが発生しました"
 };

@@ -16,6 +16,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
+#include "support/test_probe.h"
 #include "survey/internet_session.h"
 #include "survey/probe.h"
 
@@ -61,7 +62,7 @@ TEST_F(LogTest, OneItemRunReadsStartNotificationsEnd) {
   server.Queue(
       BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
   BKRecordingProgress progress;
-  CBKProbe probe(progress, m_log, nullptr);
+  BKTestProbe probe(progress, m_log, nullptr);
   ASSERT_TRUE(probe.OpenSurveySession(LogPath()));
   const std::string url = server.Url("/page");
   progress.m_strStatusPrefix = url;
@@ -124,8 +125,7 @@ TEST_F(LogTest, EmptyMessageAndUnknownLevel) {
   // A notification without a text gives the prefix and then an empty DEBUG line.
   BKRecordingProgress progress;
   progress.m_strStatusPrefix = "http://example.invalid/";
-  CBKInternetSession session(progress, m_log);
-  session.OnStatusCallback(1, 999, nullptr, 0);
+  BKShowStatus(progress, m_log, progress.m_strStatusPrefix, 999, "", nullptr);
   m_log.CloseLog();
 
   std::string bytes = LogBytes();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "app/message.h"
@@ -126,32 +127,46 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
 }
 
-TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
+// The cancel arrives during item 3, whose server answers only after the run:
+// items 1 and 2 are written, 3 to 5 stay as they were.
+TEST_F(SurveyRunTest, CancelLeavesTheItemInFlightAsItWas) {
   m_context.m_strLastSearch = "2000/01/01 00:00:00";
   AddItem("BookMark", "1", "/ok");
   AddItem("BookMark", "2", "/nodate", true, "old error", BKTime(2001, 2, 3, 4, 5, 6));
   AddItem("BookMark", "3", "/new");
   AddItem("BookMark", "4", "/ok");
   AddItem("BookMark", "5", "/ok");
-  m_progress.m_strCancelAtPrefix = m_server.Url("/new");  // the cancel arrives during item 3
+  std::promise<void> runEnded;
+  std::shared_future<void> ended = runEnded.get_future().share();
+  // The future by value: the server's thread may still be leaving the wait
+  // when the test ends.
+  m_server.SetHandler([this, ended](const Server::Request& request) {
+    if (request.Line().find(" /new") != std::string::npos) {
+      m_progress.Cancel();
+      EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    }
+    return Answer(request);
+  });
   m_context.m_options.m_nConnections = 1;  // so nothing but item 3 is in flight then
 
   BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+  runEnded.set_value();
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
-  EXPECT_EQ(result.m_nSurveyed, 3);
-  EXPECT_EQ(result.m_nUpdated, 1);  // only 2021 is after the last survey
+  EXPECT_EQ(result.m_nSurveyed, 2);
+  EXPECT_EQ(result.m_nUpdated, 0);  // 1995 is before the last survey
+  EXPECT_EQ(result.m_nErrors, 0);
   EXPECT_EQ(Read("BookMark", "1").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   // An unreadable date leaves time and status as they were, and so the file.
   BKItem second = Read("BookMark", "2");
   EXPECT_EQ(second.m_stLastUpdate, BKTime(2001, 2, 3, 4, 5, 6));
   EXPECT_EQ(second.m_strSearchedStatus, "old error");
   EXPECT_TRUE(Untouched("BookMark", "2"));
-  EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
+  EXPECT_TRUE(Untouched("BookMark", "3"));
   EXPECT_TRUE(Untouched("BookMark", "4"));
   EXPECT_TRUE(Untouched("BookMark", "5"));
   EXPECT_EQ(Probes("/ok"), 1);
-  EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 66, 100}));
+  EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 100}));
   EXPECT_TRUE(result.m_bSearchedSinceStart);
   EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
 }
