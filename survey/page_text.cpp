@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/c_handle.h"
 #include "survey/page_charset.h"
@@ -25,26 +27,48 @@ bool Is(const xmlNode* node, const char* name) {
   return std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
-bool IsAnyOf(const xmlNode* node, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [node](const char* n) { return Is(node, n); });
+enum BKTagFlag : unsigned {
+  kNeverText = 1,     // content a reader never sees as text
+  kBlock = 2,         // begins and ends a line of the text
+  kCell = 4,          // a table cell: set apart by a space
+  kContent = 8,       // main, article, section: what is inside is the page's own
+  kPageEdge = 16,     // header and footer: the page's furniture outside the content
+  kAside = 32,        // nav and aside: furniture wherever they are
+  kPre = 64,          // keeps its line breaks
+};
+
+unsigned TagFlags(const xmlNode* node) {
+  static const std::unordered_map<std::string_view, unsigned> flags = [] {
+    std::unordered_map<std::string_view, unsigned> map;
+    for (const char* tag : {"script", "style", "template", "noscript", "head", "title", "svg",
+                            "iframe", "object", "embed", "canvas", "select", "datalist",
+                            "textarea"}) {
+      map[tag] |= kNeverText;
+    }
+    for (const char* tag :
+         {"p",       "div",   "br",      "li",         "ul",      "ol",      "dl",     "dt",
+          "dd",      "h1",    "h2",      "h3",         "h4",      "h5",      "h6",     "tr",
+          "table",   "caption", "pre",   "blockquote", "section", "article", "main",   "header",
+          "footer",  "nav",   "aside",   "figure",     "figcaption", "hr",   "form",   "fieldset",
+          "legend",  "address", "details", "summary",  "body",    "center",  "hgroup", "dialog",
+          "option"}) {
+      map[tag] |= kBlock;
+    }
+    map["td"] |= kCell;
+    map["th"] |= kCell;
+    for (const char* tag : {"main", "article", "section"}) map[tag] |= kContent;
+    map["header"] |= kPageEdge;
+    map["footer"] |= kPageEdge;
+    map["nav"] |= kAside;
+    map["aside"] |= kAside;
+    map["pre"] |= kPre;
+    return map;
+  }();
+  const auto found = flags.find(reinterpret_cast<const char*>(node->name));
+  return found == flags.end() ? 0 : found->second;
 }
 
-// Elements whose content a reader never sees as text.
-bool NeverText(const xmlNode* node) {
-  return IsAnyOf(node, {"script", "style", "template", "noscript", "head", "title", "svg", "iframe",
-                        "object", "embed", "canvas", "select", "datalist", "textarea"});
-}
-
-// Elements that begin and end a line of the text.
-bool IsBlock(const xmlNode* node) {
-  return IsAnyOf(node,
-                 {"p",          "div",  "br",     "li",       "ul",     "ol",         "dl",
-                  "dt",         "dd",   "h1",     "h2",       "h3",     "h4",         "h5",
-                  "h6",         "tr",   "table",  "caption",  "pre",    "blockquote", "section",
-                  "article",    "main", "header", "footer",   "nav",    "aside",      "figure",
-                  "figcaption", "hr",   "form",   "fieldset", "legend", "address",    "details",
-                  "summary",    "body", "center", "hgroup",   "dialog", "option"});
-}
+bool NeverText(const xmlNode* node) { return TagFlags(node) & kNeverText; }
 
 std::string_view Attribute(const xmlNode* node, const char* name) {
   for (const xmlAttr* a = node->properties; a; a = a->next) {
@@ -179,32 +203,32 @@ class BKTextWalk {
 
  private:
   void Element(const xmlNode* node, bool inContent, bool pre, int depth) {
-    if (NeverText(node) || Hidden(node)) return;
-    if (Skipped(node, inContent) && TextSize(node, depth) * 2 <= m_nRootSize) return;
-    const bool content = inContent || IsAnyOf(node, {"main", "article", "section"}) ||
-                         RoleIs(node, {"main", "article"});
-    const bool block = IsBlock(node);
-    const bool cell = IsAnyOf(node, {"td", "th"});
+    const unsigned flags = TagFlags(node);
+    if ((flags & kNeverText) || Hidden(node)) return;
+    if (Skipped(node, flags, inContent) && TextSize(node, depth) * 2 <= m_nRootSize) return;
+    const bool content = inContent || (flags & kContent) || RoleIs(node, {"main", "article"});
+    const bool block = flags & kBlock;
+    const bool cell = flags & kCell;
     if (block) m_lines.Break();
     if (cell) m_lines.Space();
-    Children(node, content, pre || Is(node, "pre"), depth);
+    Children(node, content, pre || (flags & kPre), depth);
     if (block) m_lines.Break();
     if (cell) m_lines.Space();
   }
 
   // The page's furniture and boxes of their own, by the rules in force.
-  bool Skipped(const xmlNode* node, bool inContent) const {
+  bool Skipped(const xmlNode* node, unsigned flags, bool inContent) const {
     BKNoiseKind kind = BKNoiseKindOf(Attribute(node, "class"));
     if (kind != BKNoiseKind::changing) kind = std::max(kind, BKNoiseKindOf(Attribute(node, "id")));
     if (m_rules.m_bSkipChanging && kind == BKNoiseKind::changing) return true;
     if (!m_rules.m_bSkipChrome) return false;
-    if (IsAnyOf(node, {"nav", "aside"})) return true;
+    if (flags & kAside) return true;
     if (RoleIs(node, {"navigation", "banner", "contentinfo", "complementary", "search"})) {
       return true;
     }
     // A header or footer inside an article or section is that part's own.
     if (inContent) return false;
-    return IsAnyOf(node, {"header", "footer"}) || kind == BKNoiseKind::chrome;
+    return (flags & kPageEdge) || kind == BKNoiseKind::chrome;
   }
 
   const BKPageTextRules& m_rules;
@@ -229,7 +253,9 @@ void FindLandmarks(const xmlNode* node, BKLandmarks& found, bool inArticle, int 
       if (!found.m_pTitle) found.m_pTitle = child;
       continue;
     }
-    if (IsAnyOf(child, {"svg", "script", "style", "template"})) continue;
+    if (Is(child, "svg") || Is(child, "script") || Is(child, "style") || Is(child, "template")) {
+      continue;
+    }
     if (Is(child, "body") && !found.m_pBody) found.m_pBody = child;
     if (!found.m_pMain && (Is(child, "main") || RoleIs(child, {"main"})) && !Hidden(child)) {
       found.m_pMain = child;
