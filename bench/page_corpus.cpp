@@ -39,9 +39,10 @@ std::vector<BKCorpusPage> BKCollectCorpus(const std::vector<std::string>& roots,
     const fs::path root(rootText);
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
-    fs::recursive_directory_iterator it(
-        root, fs::directory_options::follow_directory_symlink |
-                  fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator it(root,
+                                        fs::directory_options::follow_directory_symlink |
+                                            fs::directory_options::skip_permission_denied,
+                                        ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       const fs::path& path = it->path();
       if (!IsHtmlName(path) || !it->is_regular_file(ec)) continue;

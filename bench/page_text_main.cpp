@@ -74,9 +74,9 @@ struct BKOutcome {
   std::vector<std::string> m_misses;
 };
 
-const std::vector<std::string> kRelated = {"Getting started", "Installing on other systems",
-                                           "Frequently asked questions", "Release notes",
-                                           "Reporting problems", "Glossary"};
+const std::vector<std::string> kRelated = {
+    "Getting started", "Installing on other systems", "Frequently asked questions",
+    "Release notes",   "Reporting problems",          "Glossary"};
 
 std::string WithNoise(std::string html, int noiseIndex, int fetch, int pageIndex) {
   if (noiseIndex < static_cast<int>(std::size(kAllNoise))) {
@@ -271,9 +271,10 @@ int main(int argc, char** argv) {
   }
   const BKOutcome& on = outcomes[0];
 
-  std::printf("Corpus: %zu pages from %zu packages; %d with usable text, %d with little text, "
-              "%d not HTML (these keep the byte hash and are left out below).\n\n",
-              corpus.size(), groups.size(), on.m_nUsable, on.m_nLittle, on.m_nNotHtml);
+  std::printf(
+      "Corpus: %zu pages from %zu packages; %d with usable text, %d with little text, "
+      "%d not HTML (these keep the byte hash and are left out below).\n\n",
+      corpus.size(), groups.size(), on.m_nUsable, on.m_nLittle, on.m_nNotHtml);
   const double median = Quantile(on.m_msPerPage, 0.5), p95 = Quantile(on.m_msPerPage, 0.95);
   std::printf("| measure | page text | target | met |\n|---|---|---|---|\n");
   std::printf("| noise reported as a change | %s | ≤ 10 %% | %s |\n", on.m_noise.Text().c_str(),
@@ -287,20 +288,20 @@ int main(int argc, char** argv) {
 
   std::printf("| noise (in each page's two fetches) | reported as a change |\n|---|---|\n");
   for (size_t n = 0; n <= std::size(kAllNoise); ++n) {
-    std::printf("| %s | %s |\n", n < std::size(kAllNoise) ? BKNoiseName(kAllNoise[n])
-                                                          : "all of them at once",
+    std::printf("| %s | %s |\n",
+                n < std::size(kAllNoise) ? BKNoiseName(kAllNoise[n]) : "all of them at once",
                 on.m_noiseBy[n].Text().c_str());
   }
   std::printf("\n| edit | found |\n|---|---|\n");
   for (size_t e = 0; e < std::size(kAllEdits); ++e) {
     std::printf("| %s | %s |\n", BKEditName(kAllEdits[e]), on.m_editsBy[e].Text().c_str());
   }
-  std::printf("\n| rules | noise reported as a change | real edits found | edits the rule "
-              "misses |\n|---|---|---|---|\n");
+  std::printf(
+      "\n| rules | noise reported as a change | real edits found | edits the rule "
+      "misses |\n|---|---|---|---|\n");
   for (size_t s = 0; s < sets.size(); ++s) {
     const BKOutcome& o = outcomes[s];
-    const std::string owed =
-        s == 0 ? "–" : std::to_string(o.m_edits.m_nHits - on.m_edits.m_nHits);
+    const std::string owed = s == 0 ? "–" : std::to_string(o.m_edits.m_nHits - on.m_edits.m_nHits);
     std::printf("| %s | %s | %s | %s |\n", sets[s].m_szName, o.m_noise.Text().c_str(),
                 o.m_edits.Text().c_str(), owed.c_str());
   }

@@ -75,8 +75,8 @@ void TagAttributes(std::string& html, const char* attr, const std::string& add, 
     if (hash != std::string::npos) {
       // Before the fragment: take back what was copied from it.
       out.resize(out.size() - (url.size() - hash));
-      out += (join == '?' && url.find('?') != std::string::npos ? '&' : join) + add +
-             url.substr(hash);
+      out +=
+          (join == '?' && url.find('?') != std::string::npos ? '&' : join) + add + url.substr(hash);
     } else {
       out += (join == '?' && url.find('?') != std::string::npos ? '&' : join) + add;
     }
@@ -96,7 +96,8 @@ std::vector<std::pair<size_t, size_t>> HiddenRanges(const std::string& lower) {
   }
   for (const char* tag : {"script", "style"}) {
     const std::string close = std::string("</") + tag;
-    for (size_t at = FindTag(lower, tag); at != std::string::npos; at = FindTag(lower, tag, at + 1)) {
+    for (size_t at = FindTag(lower, tag); at != std::string::npos;
+         at = FindTag(lower, tag, at + 1)) {
       const size_t end = lower.find(close, at);
       ranges.emplace_back(at, end == std::string::npos ? lower.size() : end);
       if (end == std::string::npos) break;
@@ -127,7 +128,8 @@ std::vector<BKTextRun> ParagraphRuns(const std::string& html, int minLetters, co
     const size_t end = html.find('<', begin);
     if (end == std::string::npos) break;
     int letters = 0;
-    for (size_t i = begin; i < end; ++i) letters += std::isalpha(static_cast<unsigned char>(html[i])) != 0;
+    for (size_t i = begin; i < end; ++i)
+      letters += std::isalpha(static_cast<unsigned char>(html[i])) != 0;
     if (letters >= minLetters) runs.push_back({begin, end, at});
   }
   return runs;
@@ -203,8 +205,8 @@ bool BKAddNoise(std::string& html, BKNoise noise, int fetch, int pageIndex,
     case BKNoise::csrfToken:
       return InsertAt(html, bodyStart,
                       "<form method=\"post\" action=\"/search\"><input type=\"hidden\" "
-                      "name=\"csrf_token\" value=\"" + token +
-                          "\"><meta name=\"csrf-token\" content=\"" + token + "\"></form>");
+                      "name=\"csrf_token\" value=\"" +
+                          token + "\"><meta name=\"csrf-token\" content=\"" + token + "\"></form>");
     case BKNoise::scriptNonce:
       return InsertAt(html, bodyStart,
                       "<script nonce=\"" + token + "\">window.__state = {\"rid\": \"" + token +
@@ -213,19 +215,16 @@ bool BKAddNoise(std::string& html, BKNoise noise, int fetch, int pageIndex,
       TagAttributes(html, "href", "v=" + token, '?');
       TagAttributes(html, "src", "v=" + token, '?');
       return true;
-    case BKNoise::sessionId:
-      TagAttributes(html, "href", "jsessionid=" + token, ';');
-      return true;
+    case BKNoise::sessionId: TagAttributes(html, "href", "jsessionid=" + token, ';'); return true;
     case BKNoise::clockLine:
       return InsertAt(html, ContentStart(html),
                       std::string("<p>Last updated: ") + kClockLines[variety][fetch] + "</p>");
     case BKNoise::relativeTime:
       return InsertAt(html, ContentStart(html),
-                      std::string("<p><span>Updated</span> ") + kRelative[variety][fetch] +
-                          "</p>");
+                      std::string("<p><span>Updated</span> ") + kRelative[variety][fetch] + "</p>");
     case BKNoise::relatedBlock: {
-      std::string block = std::string("<div class=\"") + kRelatedClasses[variety] +
-                          "\"><h3>Related pages</h3><ul>";
+      std::string block =
+          std::string("<div class=\"") + kRelatedClasses[variety] + "\"><h3>Related pages</h3><ul>";
       std::vector<std::string> items = related;
       if (fetch) std::rotate(items.begin(), items.begin() + items.size() / 2, items.end());
       for (const std::string& item : items) block += "<li><a href=\"/r\">" + item + "</a></li>";
@@ -254,8 +253,9 @@ bool BKMakeEdit(std::string& html, BKEdit edit) {
       for (size_t i = run.m_nBegin; i + 4 <= run.m_nEnd; ++i) {
         size_t j = i;
         while (j < run.m_nEnd && std::isalpha(static_cast<unsigned char>(html[j]))) ++j;
-        const bool starts = i == run.m_nBegin || (!std::isalpha(static_cast<unsigned char>(html[i - 1])) &&
-                                                  html[i - 1] != '&');
+        const bool starts =
+            i == run.m_nBegin ||
+            (!std::isalpha(static_cast<unsigned char>(html[i - 1])) && html[i - 1] != '&');
         if (j - i >= 4 && starts) {
           html.replace(i, j - i, "harbour");
           return true;
@@ -269,8 +269,10 @@ bool BKMakeEdit(std::string& html, BKEdit edit) {
       const std::string lower = Lower(html);
       size_t end = lower.find("</p>", run.m_nEnd);
       const size_t next = FindTag(lower, "p", run.m_nEnd);
-      if (end == std::string::npos || (next != std::string::npos && next < end)) end = run.m_nEnd;
-      else end += 4;
+      if (end == std::string::npos || (next != std::string::npos && next < end))
+        end = run.m_nEnd;
+      else
+        end += 4;
       html.erase(run.m_nElement, end - run.m_nElement);
       return true;
     }

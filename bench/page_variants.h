@@ -8,11 +8,11 @@
 #include <vector>
 
 enum class BKNoise {
-  csrfToken,    // a hidden form field and a <meta> with a fresh token
-  scriptNonce,  // an inline script with a fresh nonce and value
-  cacheBuster,  // ?v=N on every link and source
-  sessionId,    // ;jsessionid=N on every link
-  clockLine,    // "Last updated: <date and time>" at the head of the content
+  csrfToken,     // a hidden form field and a <meta> with a fresh token
+  scriptNonce,   // an inline script with a fresh nonce and value
+  cacheBuster,   // ?v=N on every link and source
+  sessionId,     // ;jsessionid=N on every link
+  clockLine,     // "Last updated: <date and time>" at the head of the content
   relativeTime,  // "Updated 2 hours ago" / "14分前" under the heading
   relatedBlock,  // a "related" list at the end of the content, in another order
   rotatingAd,    // an ad box with another advertisement

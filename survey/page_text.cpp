@@ -19,39 +19,42 @@ namespace {
 using BKDocHandle = BKCHandle<xmlDoc, xmlFreeDoc>;
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                              HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
+                              HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT |
+                              XML_PARSE_HUGE;
+// XML_PARSE_HUGE: unclosed inline tags of old pages nest deeper than the
+// parser's default limit of 256, which would drop the rest of the page.
 // Deeper nesting than any real page has; beyond it a hostile page's text is left out.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = 1024;
 
 bool Is(const xmlNode* node, const char* name) {
   return std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 enum BKTagFlag : unsigned {
-  kNeverText = 1,     // content a reader never sees as text
-  kBlock = 2,         // begins and ends a line of the text
-  kCell = 4,          // a table cell: set apart by a space
-  kContent = 8,       // main, article, section: what is inside is the page's own
-  kPageEdge = 16,     // header and footer: the page's furniture outside the content
-  kAside = 32,        // nav and aside: furniture wherever they are
-  kPre = 64,          // keeps its line breaks
+  kNeverText = 1,  // content a reader never sees as text
+  kBlock = 2,      // begins and ends a line of the text
+  kCell = 4,       // a table cell: set apart by a space
+  kContent = 8,    // main, article, section: what is inside is the page's own
+  kPageEdge = 16,  // header and footer: the page's furniture outside the content
+  kAside = 32,     // nav and aside: furniture wherever they are
+  kPre = 64,       // keeps its line breaks
 };
 
 unsigned TagFlags(const xmlNode* node) {
   static const std::unordered_map<std::string_view, unsigned> flags = [] {
     std::unordered_map<std::string_view, unsigned> map;
-    for (const char* tag : {"script", "style", "template", "noscript", "head", "title", "svg",
-                            "iframe", "object", "embed", "canvas", "select", "datalist",
-                            "textarea"}) {
+    for (const char* tag :
+         {"script", "style", "template", "noscript", "head", "title", "svg", "iframe", "object",
+          "embed", "canvas", "select", "datalist", "textarea"}) {
       map[tag] |= kNeverText;
     }
     for (const char* tag :
-         {"p",       "div",   "br",      "li",         "ul",      "ol",      "dl",     "dt",
-          "dd",      "h1",    "h2",      "h3",         "h4",      "h5",      "h6",     "tr",
-          "table",   "caption", "pre",   "blockquote", "section", "article", "main",   "header",
-          "footer",  "nav",   "aside",   "figure",     "figcaption", "hr",   "form",   "fieldset",
-          "legend",  "address", "details", "summary",  "body",    "center",  "hgroup", "dialog",
-          "option"}) {
+         {"p",          "div",  "br",     "li",       "ul",     "ol",         "dl",
+          "dt",         "dd",   "h1",     "h2",       "h3",     "h4",         "h5",
+          "h6",         "tr",   "table",  "caption",  "pre",    "blockquote", "section",
+          "article",    "main", "header", "footer",   "nav",    "aside",      "figure",
+          "figcaption", "hr",   "form",   "fieldset", "legend", "address",    "details",
+          "summary",    "body", "center", "hgroup",   "dialog", "option"}) {
       map[tag] |= kBlock;
     }
     map["td"] |= kCell;

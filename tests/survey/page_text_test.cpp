@@ -217,6 +217,20 @@ TEST(PageTextTest, PagesWithoutUsableTextKeepTheByteHash) {
   }
 }
 
+TEST(PageTextTest, DeepNestingNeitherCutsTheTextShortNorBreaksTheReader) {
+  const std::string paragraph = "<p>" + std::string(150, 'z') + "</p>";
+  // Unclosed inline tags nest deeper than the parser's default limit of 256.
+  std::string unclosed = "<html><body>";
+  for (int i = 0; i < 400; ++i) unclosed += "<font size=2>x ";
+  const BKPageText page = Read(unclosed + paragraph + "</body></html>");
+  EXPECT_NE(page.m_strText.find(std::string(150, 'z')), std::string::npos);
+
+  std::string hostile = "<html><body>";
+  for (int i = 0; i < 50000; ++i) hostile += "<div>";
+  const BKPageText deep = Read(hostile + "deep" + paragraph);
+  EXPECT_NE(deep.m_status, BKPageTextStatus::notHtml);
+}
+
 TEST(PageTextTest, ClassAndIdWordsNameNoiseAsWholeWords) {
   struct Case {
     const char* value;
