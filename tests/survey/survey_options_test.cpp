@@ -43,6 +43,7 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   BKTempHome home;
   EXPECT_EQ(BKLoadSurveyOptions().m_nRedirects, 1);  // nothing stored: the classic survey
   EXPECT_FALSE(BKLoadSurveyOptions().m_bHttps);
+  EXPECT_FALSE(BKLoadSurveyOptions().m_bCompareText);
 
   BKSurveySettings settings;
   settings.m_bModern = true;
@@ -55,7 +56,8 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   EXPECT_TRUE(loaded.m_bModern);
   EXPECT_FALSE(loaded.m_options.m_bHttps);  // the single key keeps its own value
   const BKSurveyOptions o = BKLoadSurveyOptions();
-  EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bRetryAfter);
+  EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bCompareText &&
+              o.m_bRetryAfter);
   EXPECT_EQ(o.m_nRedirects, 9);  // more than the switch's 5 was asked for
   EXPECT_EQ(o.m_nConnections, 3);
   EXPECT_EQ(o.m_strUserAgent, "Agent X");
