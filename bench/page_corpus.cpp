@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <set>
@@ -22,7 +23,7 @@ bool IsHtmlName(const fs::path& path) {
 std::string GroupOf(const fs::path& root, const fs::path& path) {
   const fs::path relative = path.lexically_relative(root);
   auto it = relative.begin();
-  if (it == relative.end()) return root.string();
+  if (it == relative.end() || std::next(it) == relative.end()) return root.filename().string();
   return root.filename().string() + "/" + it->string();
 }
 

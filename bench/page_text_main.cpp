@@ -65,7 +65,7 @@ struct BKCount {
 };
 
 struct BKOutcome {
-  BKCount m_noise, m_edits;
+  BKCount m_noise, m_edits, m_furnitureEdits;
   BKCount m_noiseBy[std::size(kAllNoise) + 1];
   BKCount m_editsBy[std::size(kAllEdits)];
   std::vector<double> m_msPerPage;
@@ -153,9 +153,14 @@ BKOutcome Measure(const std::vector<BKCorpusPage>& corpus, const BKPageTextRules
     const std::string before = reader.Read(WithNoise(html, all, 0, index)).m_strFingerprint;
     for (size_t e = 0; e < std::size(kAllEdits); ++e) {
       std::string edited = html;
-      if (!BKMakeEdit(edited, kAllEdits[e])) continue;
+      bool furniture = false;
+      if (!BKMakeEdit(edited, kAllEdits[e], furniture)) continue;
       const BKPageText after = reader.Read(WithNoise(edited, all, 0, index));
       const bool found = after.m_strFingerprint != before;
+      if (furniture) {
+        out.m_furnitureEdits.Add(found);
+        continue;
+      }
       out.m_edits.Add(found);
       out.m_editsBy[e].Add(found);
       if (!found) {
@@ -207,12 +212,13 @@ int Explain(const std::string& path) {
   std::printf("%s\n---\n", plain.m_strText.c_str());
   for (BKEdit edit : kAllEdits) {
     std::string edited = html;
-    if (!BKMakeEdit(edited, edit)) {
+    bool furniture = false;
+    if (!BKMakeEdit(edited, edit, furniture)) {
       std::printf("%s: nothing to edit\n", BKEditName(edit));
       continue;
     }
     const BKPageText after = BKReadPageText(edited, "text/html");
-    std::printf("%s: %s\n  html: %s\n", BKEditName(edit),
+    std::printf("%s%s: %s\n  html: %s\n", BKEditName(edit), furniture ? " (furniture)" : "",
                 after.m_strFingerprint != plain.m_strFingerprint ? "found" : "MISSED",
                 FirstDifference(html, edited).c_str());
   }
@@ -282,6 +288,10 @@ int main(int argc, char** argv) {
   std::printf("| the same noise, byte hash | 100 %% | – | – |\n");
   std::printf("| real edits found | %s | ≥ 99 %% | %s |\n", on.m_edits.Text().c_str(),
               Met(on.m_edits.Percent() >= 99));
+  std::printf(
+      "| edits in the page's own header, footer, nav or aside (pages with no other "
+      "place; not counted above) | %s | – | – |\n",
+      on.m_furnitureEdits.Text().c_str());
   std::printf("| cost a page (CPU), median | %s | ≤ 10 ms | %s |\n", Ms(median).c_str(),
               Met(median <= 10));
   std::printf("| cost a page (CPU), p95 | %s | – | – |\n\n", Ms(p95).c_str());

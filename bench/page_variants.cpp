@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -111,15 +112,33 @@ bool InRanges(const std::vector<std::pair<size_t, size_t>>& ranges, size_t at) {
                      [at](const auto& r) { return at >= r.first && at < r.second; });
 }
 
+// The parts a page itself declares to be its furniture: <header>, <footer>,
+// <nav> and <aside> (each up to its first end tag).
+std::vector<std::pair<size_t, size_t>> FurnitureRanges(const std::string& lower) {
+  std::vector<std::pair<size_t, size_t>> ranges;
+  for (const char* tag : {"header", "footer", "nav", "aside"}) {
+    const std::string close = std::string("</") + tag;
+    for (size_t at = FindTag(lower, tag); at != std::string::npos;
+         at = FindTag(lower, tag, at + 1)) {
+      const size_t end = lower.find(close, at);
+      ranges.emplace_back(at, end == std::string::npos ? lower.size() : end);
+      if (end == std::string::npos) break;
+    }
+  }
+  return ranges;
+}
+
 struct BKTextRun {
   size_t m_nBegin = 0, m_nEnd = 0;  // the text between a start tag and the next tag
   size_t m_nElement = 0;            // where its element opens
+  bool m_bFurniture = false;        // inside the page's declared furniture
 };
 
 // The text runs directly inside <p> elements, with at least minLetters letters.
 std::vector<BKTextRun> ParagraphRuns(const std::string& html, int minLetters, const char* tag) {
   const std::string lower = Lower(html);
   const auto hidden = HiddenRanges(lower);
+  const auto furniture = FurnitureRanges(lower);
   std::vector<BKTextRun> runs;
   for (size_t at = FindTag(lower, tag); at != std::string::npos; at = FindTag(lower, tag, at + 1)) {
     if (InRanges(hidden, at)) continue;
@@ -130,18 +149,27 @@ std::vector<BKTextRun> ParagraphRuns(const std::string& html, int minLetters, co
     int letters = 0;
     for (size_t i = begin; i < end; ++i)
       letters += std::isalpha(static_cast<unsigned char>(html[i])) != 0;
-    if (letters >= minLetters) runs.push_back({begin, end, at});
+    if (letters >= minLetters) runs.push_back({begin, end, at, InRanges(furniture, at)});
   }
   return runs;
 }
 
-// The middle one of the page's paragraphs: the one most likely to be content.
-bool MiddleParagraph(const std::string& html, BKTextRun& run) {
+// One of the page's paragraphs; the middle one is the most likely to be content.
+enum class BKWhich { first, middle, last };
+
+// Outside the page's furniture when it has such a paragraph at all.
+bool Paragraph(const std::string& html, BKTextRun& run, BKWhich which = BKWhich::middle) {
   std::vector<BKTextRun> runs = ParagraphRuns(html, 40, "p");
   if (runs.empty()) runs = ParagraphRuns(html, 40, "dd");
   if (runs.empty()) runs = ParagraphRuns(html, 30, "li");
+  std::vector<BKTextRun> content;
+  std::copy_if(runs.begin(), runs.end(), std::back_inserter(content),
+               [](const BKTextRun& r) { return !r.m_bFurniture; });
+  if (!content.empty()) runs = std::move(content);
   if (runs.empty()) return false;
-  run = runs[runs.size() / 2];
+  run = which == BKWhich::first  ? runs.front()
+        : which == BKWhich::last ? runs.back()
+                                 : runs[runs.size() / 2];
   return true;
 }
 
@@ -185,6 +213,8 @@ const char* BKNoiseName(BKNoise noise) {
 const char* BKEditName(BKEdit edit) {
   switch (edit) {
     case BKEdit::word: return "a word";
+    case BKEdit::wordFirst: return "a word, first paragraph";
+    case BKEdit::wordLast: return "a word, last paragraph";
     case BKEdit::paragraphOut: return "a paragraph out";
     case BKEdit::paragraphIn: return "a paragraph in";
     case BKEdit::title: return "the title";
@@ -244,11 +274,18 @@ bool BKAddNoise(std::string& html, BKNoise noise, int fetch, int pageIndex,
   return false;
 }
 
-bool BKMakeEdit(std::string& html, BKEdit edit) {
+bool BKMakeEdit(std::string& html, BKEdit edit, bool& furniture) {
   BKTextRun run;
+  furniture = false;
   switch (edit) {
-    case BKEdit::word: {
-      if (!MiddleParagraph(html, run)) return false;
+    case BKEdit::word:
+    case BKEdit::wordFirst:
+    case BKEdit::wordLast: {
+      const BKWhich which = edit == BKEdit::wordFirst  ? BKWhich::first
+                            : edit == BKEdit::wordLast ? BKWhich::last
+                                                       : BKWhich::middle;
+      if (!Paragraph(html, run, which)) return false;
+      furniture = run.m_bFurniture;
       // The first word of four letters or more after the run's start.
       for (size_t i = run.m_nBegin; i + 4 <= run.m_nEnd; ++i) {
         size_t j = i;
@@ -265,7 +302,8 @@ bool BKMakeEdit(std::string& html, BKEdit edit) {
       return false;
     }
     case BKEdit::paragraphOut: {
-      if (!MiddleParagraph(html, run)) return false;
+      if (!Paragraph(html, run)) return false;
+      furniture = run.m_bFurniture;
       const std::string lower = Lower(html);
       size_t end = lower.find("</p>", run.m_nEnd);
       const size_t next = FindTag(lower, "p", run.m_nEnd);
@@ -277,7 +315,8 @@ bool BKMakeEdit(std::string& html, BKEdit edit) {
       return true;
     }
     case BKEdit::paragraphIn: {
-      if (!MiddleParagraph(html, run)) return false;
+      if (!Paragraph(html, run)) return false;
+      furniture = run.m_bFurniture;
       html.insert(run.m_nElement,
                   "<p>The old harbour master retires in June after forty years at the pier.</p>");
       return true;
@@ -293,26 +332,34 @@ bool BKMakeEdit(std::string& html, BKEdit edit) {
       return true;
     }
     case BKEdit::number: {
-      // A digit in a text run of the middle paragraphs, list items or table cells.
-      for (const char* tag : {"p", "li", "td", "dd", "h2", "h3"}) {
-        // A number in a sentence, not a version in a menu.
-        const std::vector<BKTextRun> runs = ParagraphRuns(html, 20, tag);
-        // From the middle outwards.
-        const long mid = static_cast<long>(runs.size() / 2);
-        for (long k = 0; k < 2 * mid + 2; ++k) {
-          const long index = mid + (k % 2 ? -(k + 1) / 2 : k / 2);
-          if (index < 0 || index >= static_cast<long>(runs.size())) continue;
-          const BKTextRun& r = runs[static_cast<size_t>(index)];
-          bool entity = false;  // digits of "&#13;" are no number a reader sees
-          for (size_t i = r.m_nBegin; i < r.m_nEnd; ++i) {
-            if (html[i] == '&') entity = true;
-            if (entity) {
-              entity = html[i] != ';' && html[i] != ' ';
-              continue;
-            }
-            if (std::isdigit(static_cast<unsigned char>(html[i]))) {
-              html[i] = html[i] == '9' ? '8' : static_cast<char>(html[i] + 1);
-              return true;
+      // A digit in a text run of the middle paragraphs, list items or table
+      // cells; in the page's furniture only when the rest has none.
+      for (const bool inFurniture : {false, true}) {
+        for (const char* tag : {"p", "li", "td", "dd", "h2", "h3"}) {
+          // A number in a sentence, not a version in a menu.
+          std::vector<BKTextRun> runs = ParagraphRuns(html, 20, tag);
+          runs.erase(
+              std::remove_if(runs.begin(), runs.end(),
+                             [&](const BKTextRun& r) { return r.m_bFurniture != inFurniture; }),
+              runs.end());
+          // From the middle outwards.
+          const long mid = static_cast<long>(runs.size() / 2);
+          for (long k = 0; k < 2 * mid + 2; ++k) {
+            const long index = mid + (k % 2 ? -(k + 1) / 2 : k / 2);
+            if (index < 0 || index >= static_cast<long>(runs.size())) continue;
+            const BKTextRun& r = runs[static_cast<size_t>(index)];
+            bool entity = false;  // digits of "&#13;" are no number a reader sees
+            for (size_t i = r.m_nBegin; i < r.m_nEnd; ++i) {
+              if (html[i] == '&') entity = true;
+              if (entity) {
+                entity = html[i] != ';' && html[i] != ' ';
+                continue;
+              }
+              if (std::isdigit(static_cast<unsigned char>(html[i]))) {
+                html[i] = html[i] == '9' ? '8' : static_cast<char>(html[i] + 1);
+                furniture = inFurniture;
+                return true;
+              }
             }
           }
         }

@@ -24,14 +24,17 @@ constexpr BKNoise kAllNoise[] = {BKNoise::csrfToken,    BKNoise::scriptNonce, BK
 const char* BKNoiseName(BKNoise noise);
 
 enum class BKEdit {
-  word,          // one word of a paragraph replaced
+  word,          // one word of the middle paragraph replaced
+  wordFirst,     // ...of the first paragraph
+  wordLast,      // ...of the last paragraph
   paragraphOut,  // a paragraph taken out
   paragraphIn,   // a paragraph added
   title,         // the <title> reworded
   number,        // one digit of a number in the text changed
 };
-constexpr BKEdit kAllEdits[] = {BKEdit::word, BKEdit::paragraphOut, BKEdit::paragraphIn,
-                                BKEdit::title, BKEdit::number};
+constexpr BKEdit kAllEdits[] = {BKEdit::word,         BKEdit::wordFirst,   BKEdit::wordLast,
+                                BKEdit::paragraphOut, BKEdit::paragraphIn, BKEdit::title,
+                                BKEdit::number};
 const char* BKEditName(BKEdit edit);
 
 // The page with the given noise put in; fetch (0 or 1) chooses the values
@@ -41,5 +44,7 @@ bool BKAddNoise(std::string& html, BKNoise noise, int fetch, int pageIndex,
                 const std::vector<std::string>& related);
 
 // The page with one edit made; false when it has nothing to edit that way
-// (no paragraph of text, no title, no number).
-bool BKMakeEdit(std::string& html, BKEdit edit);
+// (no paragraph of text, no title, no number). The edit goes into the
+// page's content: furniture is set when the page had no place for it but
+// inside what it declares its furniture (<header>, <footer>, <nav>, <aside>).
+bool BKMakeEdit(std::string& html, BKEdit edit, bool& furniture);

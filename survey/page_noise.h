@@ -16,5 +16,9 @@ enum class BKNoiseKind {
   changing,
 };
 
-// The strongest kind that any word of value (a class list or an id) names.
-BKNoiseKind BKNoiseKindOf(std::string_view value);
+// The strongest kind that any word of a class list names.
+BKNoiseKind BKNoiseKindOf(std::string_view classes);
+// The same for an id. An id of three words or more is most often made from
+// a heading ("buffer-related-functions"), so only its first word counts
+// there; a template's own ids are short ("related-posts", "comments").
+BKNoiseKind BKNoiseKindOfId(std::string_view id);

@@ -222,7 +222,8 @@ class BKTextWalk {
   // The page's furniture and boxes of their own, by the rules in force.
   bool Skipped(const xmlNode* node, unsigned flags, bool inContent) const {
     BKNoiseKind kind = BKNoiseKindOf(Attribute(node, "class"));
-    if (kind != BKNoiseKind::changing) kind = std::max(kind, BKNoiseKindOf(Attribute(node, "id")));
+    if (kind != BKNoiseKind::changing)
+      kind = std::max(kind, BKNoiseKindOfId(Attribute(node, "id")));
     if (m_rules.m_bSkipChanging && kind == BKNoiseKind::changing) return true;
     if (!m_rules.m_bSkipChrome) return false;
     if (flags & kAside) return true;

@@ -253,9 +253,21 @@ TEST(PageTextTest, ClassAndIdWordsNameNoiseAsWholeWords) {
       {"shadow loaded", BKNoiseKind::none},
       {"subheader", BKNoiseKind::none},
       {"headline", BKNoiseKind::none},
+      {"ranking-box", BKNoiseKind::changing},
       {"", BKNoiseKind::none},
   };
   for (const Case& c : cases) EXPECT_EQ(BKNoiseKindOf(c.value), c.kind) << c.value;
+
+  // Ids made from headings name no block kind, save by their first word.
+  const Case ids[] = {
+      {"buffer-related-functions", BKNoiseKind::none},
+      {"the-request-header-fields", BKNoiseKind::none},
+      {"related-posts-list", BKNoiseKind::changing},
+      {"comments", BKNoiseKind::changing},
+      {"sidebar_ads", BKNoiseKind::changing},
+      {"site-header", BKNoiseKind::chrome},
+  };
+  for (const Case& c : ids) EXPECT_EQ(BKNoiseKindOfId(c.value), c.kind) << c.value;
 }
 
 TEST(PageTextTest, DatesAndTimesAreMaskedInEnglishAndJapanese) {
@@ -272,6 +284,7 @@ TEST(PageTextTest, DatesAndTimesAreMaskedInEnglishAndJapanese) {
       {"14/05/2024 at 10:32 pm", "[time] at [time]"},
       {"2024年5月14日（火） 10時32分", "[time] [time]"},
       {"５月１４日", "[time]"},
+      {"5/14(火) 10:32 更新", "[time] [time] 更新"},
       {"updated 2 hours ago", "updated [time]"},
       {"an hour ago, just now", "[time], [time]"},
       {"14分前 / 3日前 / たった今", "[time] / [time] / [time]"},
