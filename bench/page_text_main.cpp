@@ -24,15 +24,15 @@ namespace {
 
 constexpr size_t kMinPages = 30;
 
-struct BKRuleSet {
+struct RuleSet {
   const char* m_szName;
   BKPageTextRules m_rules;
 };
 
-std::vector<BKRuleSet> RuleSets() {
-  std::vector<BKRuleSet> sets;
+std::vector<RuleSet> RuleSets() {
+  std::vector<RuleSet> sets;
   sets.push_back({"all rules", {}});
-  BKRuleSet set{"main content off", {}};
+  RuleSet set{"main content off", {}};
   set.m_rules.m_bMainContent = false;
   sets.push_back(set);
   set = {"page furniture off", {}};
@@ -50,7 +50,7 @@ std::vector<BKRuleSet> RuleSets() {
   return sets;
 }
 
-struct BKCount {
+struct Count {
   int m_nHits = 0, m_nOf = 0;
   void Add(bool hit) {
     m_nHits += hit;
@@ -64,10 +64,10 @@ struct BKCount {
   }
 };
 
-struct BKOutcome {
-  BKCount m_noise, m_edits, m_furnitureEdits;
-  BKCount m_noiseBy[std::size(kAllNoise) + 1];
-  BKCount m_editsBy[std::size(kAllEdits)];
+struct Outcome {
+  Count m_noise, m_edits, m_furnitureEdits;
+  Count m_noiseBy[std::size(kAllNoise) + 1];
+  Count m_editsBy[std::size(kAllEdits)];
   std::vector<double> m_msPerPage;
   std::vector<bool> m_usable;  // by page: the page has usable text
   int m_nUsable = 0, m_nLittle = 0, m_nNotHtml = 0;
@@ -93,9 +93,9 @@ double CpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-class BKTimedReader {
+class TimedReader {
  public:
-  explicit BKTimedReader(const BKPageTextRules& rules) : m_rules(rules) {}
+  explicit TimedReader(const BKPageTextRules& rules) : m_rules(rules) {}
   // Timed in this thread's processor time: the machine may be busy with other work.
   BKPageText Read(const std::string& html) {
     const double start = CpuMs();
@@ -115,15 +115,15 @@ class BKTimedReader {
 
 // only: the pages to measure (those with usable text under every rule), or
 // null for all of them.
-BKOutcome Measure(const std::vector<BKCorpusPage>& corpus, const BKPageTextRules& rules,
-                  const std::vector<bool>* only) {
-  BKOutcome out;
+Outcome Measure(const std::vector<BKCorpusPage>& corpus, const BKPageTextRules& rules,
+                const std::vector<bool>* only) {
+  Outcome out;
   out.m_usable.assign(corpus.size(), false);
   for (size_t p = 0; p < corpus.size(); ++p) {
     if (only && !(*only)[p]) continue;
     const std::string& html = corpus[p].m_strHtml;
     const int index = static_cast<int>(p);
-    BKTimedReader reader(rules);
+    TimedReader reader(rules);
     const BKPageText plain = reader.Read(html);
     if (plain.m_status == BKPageTextStatus::notHtml) ++out.m_nNotHtml;
     if (plain.m_status == BKPageTextStatus::littleText) ++out.m_nLittle;
@@ -268,14 +268,14 @@ int main(int argc, char** argv) {
   std::set<std::string> groups;
   for (const BKCorpusPage& page : corpus) groups.insert(page.m_strGroup);
 
-  const std::vector<BKRuleSet> sets = RuleSets();
-  std::vector<BKOutcome> outcomes;
+  const std::vector<RuleSet> sets = RuleSets();
+  std::vector<Outcome> outcomes;
   // Every rule set on the same pages: those with usable text under all rules.
-  for (const BKRuleSet& set : sets) {
+  for (const RuleSet& set : sets) {
     outcomes.push_back(
         Measure(corpus, set.m_rules, outcomes.empty() ? nullptr : &outcomes[0].m_usable));
   }
-  const BKOutcome& on = outcomes[0];
+  const Outcome& on = outcomes[0];
 
   std::printf(
       "Corpus: %zu pages from %zu packages; %d with usable text, %d with little text, "
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
       "\n| rules | noise reported as a change | real edits found | edits the rule "
       "misses |\n|---|---|---|---|\n");
   for (size_t s = 0; s < sets.size(); ++s) {
-    const BKOutcome& o = outcomes[s];
+    const Outcome& o = outcomes[s];
     const std::string owed = s == 0 ? "–" : std::to_string(o.m_edits.m_nHits - on.m_edits.m_nHits);
     std::printf("| %s | %s | %s | %s |\n", sets[s].m_szName, o.m_noise.Text().c_str(),
                 o.m_edits.Text().c_str(), owed.c_str());

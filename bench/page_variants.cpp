@@ -128,18 +128,18 @@ std::vector<std::pair<size_t, size_t>> FurnitureRanges(const std::string& lower)
   return ranges;
 }
 
-struct BKTextRun {
+struct TextRun {
   size_t m_nBegin = 0, m_nEnd = 0;  // the text between a start tag and the next tag
   size_t m_nElement = 0;            // where its element opens
   bool m_bFurniture = false;        // inside the page's declared furniture
 };
 
 // The text runs directly inside <p> elements, with at least minLetters letters.
-std::vector<BKTextRun> ParagraphRuns(const std::string& html, int minLetters, const char* tag) {
+std::vector<TextRun> ParagraphRuns(const std::string& html, int minLetters, const char* tag) {
   const std::string lower = Lower(html);
   const auto hidden = HiddenRanges(lower);
   const auto furniture = FurnitureRanges(lower);
-  std::vector<BKTextRun> runs;
+  std::vector<TextRun> runs;
   for (size_t at = FindTag(lower, tag); at != std::string::npos; at = FindTag(lower, tag, at + 1)) {
     if (InRanges(hidden, at)) continue;
     const size_t begin = AfterTag(html, at);
@@ -155,21 +155,21 @@ std::vector<BKTextRun> ParagraphRuns(const std::string& html, int minLetters, co
 }
 
 // One of the page's paragraphs; the middle one is the most likely to be content.
-enum class BKWhich { first, middle, last };
+enum class Which { first, middle, last };
 
 // Outside the page's furniture when it has such a paragraph at all.
-bool Paragraph(const std::string& html, BKTextRun& run, BKWhich which = BKWhich::middle) {
-  std::vector<BKTextRun> runs = ParagraphRuns(html, 40, "p");
+bool Paragraph(const std::string& html, TextRun& run, Which which = Which::middle) {
+  std::vector<TextRun> runs = ParagraphRuns(html, 40, "p");
   if (runs.empty()) runs = ParagraphRuns(html, 40, "dd");
   if (runs.empty()) runs = ParagraphRuns(html, 30, "li");
-  std::vector<BKTextRun> content;
+  std::vector<TextRun> content;
   std::copy_if(runs.begin(), runs.end(), std::back_inserter(content),
-               [](const BKTextRun& r) { return !r.m_bFurniture; });
+               [](const TextRun& r) { return !r.m_bFurniture; });
   if (!content.empty()) runs = std::move(content);
   if (runs.empty()) return false;
-  run = which == BKWhich::first  ? runs.front()
-        : which == BKWhich::last ? runs.back()
-                                 : runs[runs.size() / 2];
+  run = which == Which::first  ? runs.front()
+        : which == Which::last ? runs.back()
+                               : runs[runs.size() / 2];
   return true;
 }
 
@@ -275,15 +275,15 @@ bool BKAddNoise(std::string& html, BKNoise noise, int fetch, int pageIndex,
 }
 
 bool BKMakeEdit(std::string& html, BKEdit edit, bool& furniture) {
-  BKTextRun run;
+  TextRun run;
   furniture = false;
   switch (edit) {
     case BKEdit::word:
     case BKEdit::wordFirst:
     case BKEdit::wordLast: {
-      const BKWhich which = edit == BKEdit::wordFirst  ? BKWhich::first
-                            : edit == BKEdit::wordLast ? BKWhich::last
-                                                       : BKWhich::middle;
+      const Which which = edit == BKEdit::wordFirst  ? Which::first
+                          : edit == BKEdit::wordLast ? Which::last
+                                                     : Which::middle;
       if (!Paragraph(html, run, which)) return false;
       furniture = run.m_bFurniture;
       // The first word of four letters or more after the run's start.
@@ -337,17 +337,17 @@ bool BKMakeEdit(std::string& html, BKEdit edit, bool& furniture) {
       for (const bool inFurniture : {false, true}) {
         for (const char* tag : {"p", "li", "td", "dd", "h2", "h3"}) {
           // A number in a sentence, not a version in a menu.
-          std::vector<BKTextRun> runs = ParagraphRuns(html, 20, tag);
+          std::vector<TextRun> runs = ParagraphRuns(html, 20, tag);
           runs.erase(
               std::remove_if(runs.begin(), runs.end(),
-                             [&](const BKTextRun& r) { return r.m_bFurniture != inFurniture; }),
+                             [&](const TextRun& r) { return r.m_bFurniture != inFurniture; }),
               runs.end());
           // From the middle outwards.
           const long mid = static_cast<long>(runs.size() / 2);
           for (long k = 0; k < 2 * mid + 2; ++k) {
             const long index = mid + (k % 2 ? -(k + 1) / 2 : k / 2);
             if (index < 0 || index >= static_cast<long>(runs.size())) continue;
-            const BKTextRun& r = runs[static_cast<size_t>(index)];
+            const TextRun& r = runs[static_cast<size_t>(index)];
             bool entity = false;  // digits of "&#13;" are no number a reader sees
             for (size_t i = r.m_nBegin; i < r.m_nEnd; ++i) {
               if (html[i] == '&') entity = true;

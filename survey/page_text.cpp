@@ -16,7 +16,7 @@
 
 namespace {
 
-using BKDocHandle = BKCHandle<xmlDoc, xmlFreeDoc>;
+using DocHandle = BKCHandle<xmlDoc, xmlFreeDoc>;
 
 constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                               HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT |
@@ -30,7 +30,7 @@ bool Is(const xmlNode* node, const char* name) {
   return std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
-enum BKTagFlag : unsigned {
+enum TagFlag : unsigned {
   kNeverText = 1,  // content a reader never sees as text
   kBlock = 2,      // begins and ends a line of the text
   kCell = 4,       // a table cell: set apart by a space
@@ -112,7 +112,7 @@ bool RoleIs(const xmlNode* node, std::initializer_list<const char*> roles) {
 }
 
 // Collapses white space into single spaces and lines into the text.
-class BKTextLines {
+class TextLines {
  public:
   // utf8 is the content of a text node; in <pre> its line breaks stay.
   void Add(const char* utf8, bool pre) {
@@ -186,9 +186,9 @@ size_t TextSize(const xmlNode* node, int depth) {
   return size;
 }
 
-class BKTextWalk {
+class TextWalk {
  public:
-  BKTextWalk(const BKPageTextRules& rules, const xmlNode* root)
+  TextWalk(const BKPageTextRules& rules, const xmlNode* root)
       : m_rules(rules), m_nRootSize(TextSize(root, 0)) {}
 
   void Children(const xmlNode* node, bool inContent, bool pre, int depth) {
@@ -202,7 +202,7 @@ class BKTextWalk {
     }
   }
 
-  BKTextLines& Lines() { return m_lines; }
+  TextLines& Lines() { return m_lines; }
 
  private:
   void Element(const xmlNode* node, bool inContent, bool pre, int depth) {
@@ -237,11 +237,11 @@ class BKTextWalk {
 
   const BKPageTextRules& m_rules;
   const size_t m_nRootSize;
-  BKTextLines m_lines;
+  TextLines m_lines;
 };
 
 // What one pass over the document finds: the title, and where the main content is.
-struct BKLandmarks {
+struct Landmarks {
   const xmlNode* m_pTitle = nullptr;
   const xmlNode* m_pBody = nullptr;
   const xmlNode* m_pMain = nullptr;
@@ -249,7 +249,7 @@ struct BKLandmarks {
   int m_nArticles = 0;  // not counting articles inside another
 };
 
-void FindLandmarks(const xmlNode* node, BKLandmarks& found, bool inArticle, int depth) {
+void FindLandmarks(const xmlNode* node, Landmarks& found, bool inArticle, int depth) {
   if (depth > kMaxDepth) return;
   for (const xmlNode* child = node->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
@@ -274,7 +274,7 @@ void FindLandmarks(const xmlNode* node, BKLandmarks& found, bool inArticle, int 
 }
 
 std::string TitleLine(const xmlNode* title) {
-  BKTextLines line;
+  TextLines line;
   if (title) {
     for (const xmlNode* child = title->children; child; child = child->next) {
       if (child->content) line.Add(reinterpret_cast<const char*>(child->content), false);
@@ -284,15 +284,15 @@ std::string TitleLine(const xmlNode* title) {
   return text.empty() ? "\n" : text;
 }
 
-struct BKBodyText {
+struct BodyText {
   std::string m_strText;
   int m_nWeight = 0;
 };
 
-BKBodyText ContentText(const xmlNode* root, bool inContent, const BKPageTextRules& rules) {
-  BKTextWalk walk(rules, root);
+BodyText ContentText(const xmlNode* root, bool inContent, const BKPageTextRules& rules) {
+  TextWalk walk(rules, root);
   walk.Children(root, inContent, false, 0);
-  BKBodyText body;
+  BodyText body;
   body.m_nWeight = walk.Lines().Weight();
   body.m_strText = walk.Lines().Take();
   return body;
@@ -303,9 +303,9 @@ void InitParser() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-BKDocHandle Parse(std::string_view utf8, const char* encoding) {
+DocHandle Parse(std::string_view utf8, const char* encoding) {
   InitParser();
-  return BKDocHandle(
+  return DocHandle(
       htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, encoding, kParseOptions));
 }
 
@@ -326,7 +326,7 @@ void FindMetaCharset(const xmlNode* node, std::string& charset, int depth) {
 // The charset a page's <meta> declares, read by the parser itself from the
 // page's head taken as Latin-1 (which any ASCII-compatible charset agrees with there).
 std::string MetaCharset(std::string_view body) {
-  BKDocHandle doc = Parse(body.substr(0, 16 * 1024), "ISO-8859-1");
+  DocHandle doc = Parse(body.substr(0, 16 * 1024), "ISO-8859-1");
   std::string charset;
   if (doc) FindMetaCharset(reinterpret_cast<const xmlNode*>(doc.get()), charset, 0);
   return charset;
@@ -352,10 +352,10 @@ BKPageText BKReadPageText(std::string_view body, std::string_view contentType,
   BKPageText page;
   if (!IsHtml(body, contentType)) return page;
   const std::string utf8 = BKDecodePageBody(body, contentType, MetaCharset);
-  BKDocHandle doc = Parse(utf8, "UTF-8");
+  DocHandle doc = Parse(utf8, "UTF-8");
   if (!doc) return page;
 
-  BKLandmarks marks;
+  Landmarks marks;
   FindLandmarks(reinterpret_cast<const xmlNode*>(doc.get()), marks, false, 0);
   const xmlNode* whole = marks.m_pBody ? marks.m_pBody : xmlDocGetRootElement(doc.get());
   if (!whole) return page;
@@ -363,7 +363,7 @@ BKPageText BKReadPageText(std::string_view body, std::string_view contentType,
   const xmlNode* main = nullptr;
   if (rules.m_bMainContent)
     main = marks.m_pMain ? marks.m_pMain : marks.m_nArticles == 1 ? marks.m_pArticle : nullptr;
-  BKBodyText content;
+  BodyText content;
   if (main) content = ContentText(main, true, rules);
   // A main element that holds almost nothing (filled by a script, or a
   // misused landmark) does not hide the rest of the page.

@@ -25,11 +25,20 @@ constexpr const char* BK_PAGE_TEXT_VERSION = "1";
 // or 35 Japanese characters.
 constexpr int BK_PAGE_TEXT_MIN_WEIGHT = 100;
 
-// The noise rules; each on by default, each switched off alone by the benchmark.
+// The noise rules; each on by default, each switched off alone by the
+// benchmark. A block that holds more than half of the text it is part of is
+// never skipped, whatever it is called (a wrapper with class "has-sidebar").
 struct BKPageTextRules {
-  bool m_bMainContent = true;   // only <main>, role="main" or the one <article> when there is one
-  bool m_bSkipChrome = true;    // nav, aside, the page's header and footer, and their roles
-  bool m_bSkipChanging = true;  // blocks whose class or id says ad, related, share, comment...
+  // Only <main> or role="main" (else the one top-level <article>) when the
+  // page has one with usable text; the title is always taken.
+  bool m_bMainContent = true;
+  // nav, aside, the roles navigation, banner, contentinfo, complementary
+  // and search; outside main, article and section also header, footer and
+  // class or id words such as header, menu, sidebar (page_noise.h).
+  bool m_bSkipChrome = true;
+  // Blocks whose class or id says ad, sponsor, promo, related, share,
+  // comment, cookie, newsletter and the like (page_noise.h), anywhere.
+  bool m_bSkipChanging = true;
   BKTimeMaskRules m_times;
 };
 
