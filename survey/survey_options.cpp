@@ -24,6 +24,7 @@ constexpr BKSurveyKey kKeys[] = {
     {"Redirects", BKKeyKind::number, 1, 20},
     {"GetFallback", BKKeyKind::flag},
     {"ChangeWithoutDate", BKKeyKind::flag},
+    {"CompareText", BKKeyKind::flag},
     {"RetryAfter", BKKeyKind::flag},
     {"Connections", BKKeyKind::number, 1, 64},
     {"ConnectionsPerHost", BKKeyKind::number, 1, 16},
@@ -54,6 +55,7 @@ auto Flag(Settings& s, const std::string& name) -> decltype(&s.m_bModern) {
   if (name == "Https") return &o.m_bHttps;
   if (name == "GetFallback") return &o.m_bGetFallback;
   if (name == "ChangeWithoutDate") return &o.m_bChangeWithoutDate;
+  if (name == "CompareText") return &o.m_bCompareText;
   if (name == "RetryAfter") return &o.m_bRetryAfter;
   return nullptr;
 }
@@ -90,6 +92,7 @@ void BKSurveyOptions::SetModern() {
   m_nRedirects = std::max(m_nRedirects, BK_MODERN_REDIRECTS);
   m_bGetFallback = true;
   m_bChangeWithoutDate = true;
+  m_bCompareText = true;
   m_bRetryAfter = true;
 }
 

@@ -17,12 +17,13 @@ struct BKSurveyOptions {
   int m_nRedirects = 1;               // hops followed; more than 1 also takes 307/308
   bool m_bGetFallback = false;        // HEAD refused with 405/501: ask with GET
   bool m_bChangeWithoutDate = false;  // no Last-Modified: compare ETag or body hash
+  bool m_bCompareText = false;        // ...and for an HTML page, its visible text, not its bytes
   bool m_bRetryAfter = false;         // 429/503 with Retry-After: wait, ask once more
   std::string m_strUserAgent = "Veldrin";
 
   // Switches on every option for today's web (the window's one switch, the
   // terminal's --modern): Https, Redirects 5 (unless more were asked for),
-  // GetFallback, ChangeWithoutDate, RetryAfter.
+  // GetFallback, ChangeWithoutDate, CompareText, RetryAfter.
   void SetModern();
 };
 

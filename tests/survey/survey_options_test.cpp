@@ -45,9 +45,9 @@ TEST(SurveyOptionsTest, KeysAreSetFromTextOrRefusedWithTheReason) {
 
 TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   BKTempHome home;
-  // Nothing stored: the classic survey.
-  EXPECT_EQ(BKLoadSurveyOptions(home.SettingsFile()).m_nRedirects, 1);
+  EXPECT_EQ(BKLoadSurveyOptions(home.SettingsFile()).m_nRedirects, 1);  // nothing stored: the classic survey
   EXPECT_FALSE(BKLoadSurveyOptions(home.SettingsFile()).m_bHttps);
+  EXPECT_FALSE(BKLoadSurveyOptions(home.SettingsFile()).m_bCompareText);
 
   BKSurveySettings settings;
   settings.m_bModern = true;
@@ -60,7 +60,8 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   EXPECT_TRUE(loaded.m_bModern);
   EXPECT_FALSE(loaded.m_options.m_bHttps);  // the single key keeps its own value
   const BKSurveyOptions o = BKLoadSurveyOptions(home.SettingsFile());
-  EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bRetryAfter);
+  EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bCompareText &&
+              o.m_bRetryAfter);
   EXPECT_EQ(o.m_nRedirects, 9);  // more than the switch's 5 was asked for
   EXPECT_EQ(o.m_nConnections, 3);
   EXPECT_EQ(o.m_strUserAgent, "Agent X");
