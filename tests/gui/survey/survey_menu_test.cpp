@@ -202,4 +202,51 @@ TEST_F(SurveyMenuTest, PromptsAndMessagesOfTheRunShowOnTheWindowsThread) {
   EXPECT_EQ(item.m_stLastUpdate.wYear, 2000);
 }
 
+// A 401 whose prompt has not shown yet when the run is cancelled, by ｷｬﾝｾﾙ or
+// by closing the window: no dialog, the probe ends without credentials and
+// the run ends (the frame's destruction waits for it).
+TEST_F(SurveyMenuTest, ACancelAnswersAPromptThatHasNotShown) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closing the window" : "ｷｬﾝｾﾙ");
+    BKTestHttpServer server;
+    std::promise<void> challenged;
+    server.SetHandler([&challenged](const BKTestHttpServer::Request&) {
+      challenged.set_value();
+      return BKTestHttpServer::Reply{
+          BKTestHttpServer::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+    });
+    WriteItem("BookMark", "private", server.Url("/p"));
+    BKGuiTest::ModalHandler() = [](wxDialog* dlg) {
+      ADD_FAILURE() << "unexpected dialog: " << dlg->GetTitle().utf8_string();
+      return static_cast<int>(wxID_CANCEL);
+    };
+    Open();
+    const int ended = m_nSurveysEnded;
+    // The window's thread takes no events from here until the run is
+    // cancelled: the prompt cannot show before.
+    wxCommandEvent command(wxEVT_MENU, ID_SURVEY_ALL);
+    command.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(command);
+    challenged.get_future().wait();
+    if (close) {
+      delete m_pFrame;
+      m_pFrame = nullptr;
+    } else {
+      wxWindow* progress = ProgressWindow();
+      ASSERT_NE(progress, nullptr);
+      ClickCancel(progress);
+      ASSERT_TRUE(WaitForSurveyEnd(ended));
+      EXPECT_TRUE(m_pFrame->IsEnabled());
+      delete m_pFrame;
+      m_pFrame = nullptr;
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+    BKItem item;
+    ASSERT_TRUE(m_doc.ReadItem("BookMark\\private", item));
+    EXPECT_NE(item.m_strSearchedStatus, "");
+    EXPECT_TRUE(m_messages.Texts().empty());
+    BKGuiTest::Pump();
+  }
+}
+
 }  // namespace
