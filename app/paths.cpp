@@ -8,11 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "app/settings.h"
-
-BKPaths g_paths;
 
 namespace {
 
@@ -49,7 +46,14 @@ std::string BKExecutableDir() {
   if (n <= 0) return "";
   std::string exe(buf, static_cast<size_t>(n));
   size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+  if (slash == std::string::npos) return "";
+  std::string dir = exe.substr(0, slash + 1);
+  // The window program of an installed copy lives in the library folder, not
+  // beside veldrin; the copy's pictures and data are found from veldrin's.
+  if (exe.compare(slash + 1, std::string::npos, VELDRIN_WINDOW_NAME) == 0 &&
+      access((dir + "veldrin").c_str(), F_OK) != 0)
+    return fs::path(dir + VELDRIN_BIN_FROM_WINDOW "/").lexically_normal().string();
+  return dir;
 }
 
 std::string BKFindResourceDir(const std::string& exeDir) {
@@ -88,7 +92,10 @@ bool BKPaths::Build(const std::string& home) {
   m_szDataDir = dataDir;
   m_szLogPath = logPath;
   m_szBookMarkDir = bookMarkDir;
-  m_szSettingsPath = given ? app + "Veldrin.conf" : std::string();
+  m_bHomeGiven = given;
+  // A given program directory holds its own settings: a scratch collection
+  // must not move the marks of the user's real one.
+  m_szSettingsPath = given ? app + "Veldrin.conf" : BKUserSettingsPath();
   return true;
 }
 
@@ -103,7 +110,15 @@ bool BKPaths::CreateDirs() const {
 void BKPaths::LoadLastSearch() {
   std::string value;
   m_strLastSearch =
-      BKGetProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value : "";
+      BKGetProfileString(m_szSettingsPath, BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, value) ? value
+                                                                                             : "";
+}
+
+std::optional<BKPaths> BKStartUp(const std::string& home) {
+  BKPaths paths;
+  if (!paths.Build(home) || !paths.CreateDirs()) return std::nullopt;
+  paths.LoadLastSearch();
+  return paths;
 }
 
 // Counted by code point instead of converting: ASCII and half-width katakana

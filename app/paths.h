@@ -1,7 +1,8 @@
 #pragma once
-// Where every file of the program lives. The program's one instance is
-// g_paths (app/globals.h).
+// Where every file of the program lives. Start-up builds the paths once
+// (BKStartUp) and each front end hands them to what needs them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ struct BKPaths {
   std::string m_szLogPath;      // m_szAppDir + "Data/Log.txt"
   std::string m_szBookMarkDir;  // m_szAppDir + "Data/BookMark"
   std::string m_szDataDir;      // m_szAppDir + "Data"
-  // m_szAppDir + "Veldrin.conf" when the program directory was given (--home,
-  // VELDRIN_HOME), so that it holds everything; empty: the user's config folder.
+  // The program directory was given (--home, VELDRIN_HOME) rather than found.
+  bool m_bHomeGiven = false;
+  // m_szAppDir + "Veldrin.conf" when the program directory was given, so that
+  // it holds everything; else the user's (BKUserSettingsPath).
   std::string m_szSettingsPath;
   std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
 
@@ -33,7 +36,14 @@ struct BKPaths {
   void LoadLastSearch();
 };
 
+// What both front ends do first: the paths built from home (as Build), Data
+// and Data/BookMark created, LastSearch read. Empty, the message shown, when
+// the program cannot go on.
+std::optional<BKPaths> BKStartUp(const std::string& home);
+
 // The running executable's directory, with a trailing '/'; empty when unknown.
+// For the window program of an installed copy (PREFIX/lib/veldrin), veldrin's
+// directory (PREFIX/bin/): the one the copy's other paths are found from.
 std::string BKExecutableDir();
 
 // The folder of the program's pictures, found from the executable's directory

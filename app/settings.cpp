@@ -1,12 +1,10 @@
 #include "app/settings.h"
-#include "app/c_handle.h"
 
 #include <glib.h>
 
 #include <cstdlib>
-#include <memory>
 
-#include "app/globals.h"
+#include "app/c_handle.h"
 
 namespace {
 
@@ -15,20 +13,16 @@ using KeyFilePtr = BKCHandle<GKeyFile, g_key_file_free>;
 using GText = BKCHandle<gchar, g_free>;
 
 // The key file as it is on disk, or empty when it is missing or unreadable.
-KeyFilePtr LoadSettings() {
+KeyFilePtr LoadSettings(const std::string& settingsFile) {
   KeyFilePtr file(g_key_file_new());
-  g_key_file_load_from_file(file.get(), BKSettingsPath().c_str(), G_KEY_FILE_KEEP_COMMENTS,
-                            nullptr);
+  g_key_file_load_from_file(file.get(), settingsFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
   return file;
 }
 
 }  // namespace
 
-std::string BKSettingsPath() {
-  // A given program directory holds its own settings: a scratch collection
-  // must not move the marks of the user's real one.
-  if (!g_paths.m_szSettingsPath.empty()) return g_paths.m_szSettingsPath;
-  // Read the environment each time: GLib caches its user directories, and the
+std::string BKUserSettingsPath() {
+  // Read the environment, not GLib: GLib caches its user directories, and the
   // tests move them.
   const char* config = getenv("XDG_CONFIG_HOME");
   std::string base;
@@ -41,21 +35,21 @@ std::string BKSettingsPath() {
   return base + "/Veldrin/Veldrin.conf";
 }
 
-bool BKGetProfileString(const std::string& section, const std::string& entry, std::string& value) {
-  KeyFilePtr file = LoadSettings();
+bool BKGetProfileString(const std::string& settingsFile, const std::string& section,
+                        const std::string& entry, std::string& value) {
+  KeyFilePtr file = LoadSettings(settingsFile);
   GText text(g_key_file_get_string(file.get(), section.c_str(), entry.c_str(), nullptr));
   if (!text) return false;
   value = text.get();
   return true;
 }
 
-bool BKWriteProfileString(const std::string& section, const std::string& entry,
-                          const std::string& value) {
-  std::string path = BKSettingsPath();
-  GText dir(g_path_get_dirname(path.c_str()));
+bool BKWriteProfileString(const std::string& settingsFile, const std::string& section,
+                          const std::string& entry, const std::string& value) {
+  GText dir(g_path_get_dirname(settingsFile.c_str()));
   if (g_mkdir_with_parents(dir.get(), 0700) != 0) return false;
-  KeyFilePtr file = LoadSettings();
+  KeyFilePtr file = LoadSettings(settingsFile);
   g_key_file_set_string(file.get(), section.c_str(), entry.c_str(), value.c_str());
   // The caller only needs success or failure, so no GError is asked for.
-  return g_key_file_save_to_file(file.get(), path.c_str(), nullptr);
+  return g_key_file_save_to_file(file.get(), settingsFile.c_str(), nullptr);
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "store/doc.h"
 #include "survey/log.h"
 #include "survey/progress.h"
@@ -38,7 +37,7 @@ void BM_Survey(benchmark::State& state) {
   const std::vector<std::string> folders{"BookMark\\Survey"};
   BKProgress progress;  // watched by nobody: the run alone is measured
   BKLog log;
-  const BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
+  const BKSurveyContext context = BKMakeSurveyContext(log, home.Paths());
   const int before = server.Connections();
   for (auto _ : state) {
     BKSurveyResult result = BKRunSurvey(doc, context, folders, progress, nullptr);

@@ -105,6 +105,7 @@ int ReadFolder(const std::string& dir) {
 }  // namespace
 
 int BKRunBaseline(const std::vector<std::string>& args) {
+  if (args.size() == 1 && args[0] == "start") return 0;
   if (args.size() == 2 && args[0] == "head-loop") return HeadLoop(args[1]);
   if (args.size() == 4 && args[0] == "write")
     return Write(args[1], std::stoi(args[2]), std::stoi(args[3]));

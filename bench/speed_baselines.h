@@ -12,4 +12,5 @@
 //                        file + rename) with the answer's Last-Modified
 //   write DIR F L        mkdir + create + write an item file: F folders of L
 //   read-folder DIR      readdir + sort + read each item file, a line for each
+//   start                nothing: a process start with libcurl and the C++ library
 int BKRunBaseline(const std::vector<std::string>& args);

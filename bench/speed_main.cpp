@@ -3,7 +3,7 @@
 // baseline doing the same work, both measured here in one run on this machine,
 // each the median of a few runs. Not a test: run it by hand on a quiet machine.
 // Usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]
-//                      [--veldrin PATH]
+//                      [--veldrin PATH] [--reference PATH]
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,17 +23,20 @@
 
 namespace {
 
-const char* const kRows[] = {"survey", "latency", "import", "memory", "folders", "items", "window"};
+const char* const kRows[] = {"startup", "survey",  "latency", "import",
+                             "memory",  "folders", "items",   "window"};
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]\n"
-               "                     [--veldrin PATH]\n"
+               "                     [--veldrin PATH] [--reference PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
-               "  --only ROWS   some rows: survey latency import memory folders items window\n"
+               "  --only ROWS   some rows: startup survey latency import memory folders items\n"
+               "                window\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
-               "  --veldrin P   the program to measure (default: the veldrin of this build)\n");
+               "  --veldrin P   the program to measure (default: the veldrin of this build)\n"
+               "  --reference P an earlier veldrin whose start-up the program's is held to\n");
 }
 
 std::string Machine() {
@@ -106,14 +109,18 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--veldrin" && hasValue) {
       settings.m_strVeldrin = argv[++i];
+    } else if (a == "--reference" && hasValue) {
+      settings.m_strReference = argv[++i];
     } else {
       Usage(stderr);
       return 2;
     }
   }
-  if (access(settings.m_strVeldrin.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "veldrin_speed: no program %s\n", settings.m_strVeldrin.c_str());
-    return 1;
+  for (const std::string& program : {settings.m_strVeldrin, settings.m_strReference}) {
+    if (!program.empty() && access(program.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "veldrin_speed: no program %s\n", program.c_str());
+      return 1;
+    }
   }
   settings.m_strSelf = SelfPath(argv[0]);
   const char* tmp = std::getenv("TMPDIR");
@@ -126,6 +133,8 @@ int main(int argc, char** argv) {
 
   std::printf("Veldrin speed, %s%s\n", Now().c_str(), settings.m_bQuick ? " (quick sizes)" : "");
   std::printf("program: %s\n", settings.m_strVeldrin.c_str());
+  if (!settings.m_strReference.empty())
+    std::printf("reference: %s\n", settings.m_strReference.c_str());
   std::printf("at start: %s; medians of %d runs\n\n", Machine().c_str(), settings.m_nRuns);
   std::fflush(stdout);
 
@@ -136,6 +145,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "veldrin_speed: %s...\n", row);
     return true;
   };
+  if (wanted("startup")) bench.StartupRows();
   if (wanted("survey")) bench.SurveyRows();
   if (wanted("latency")) bench.LatencyRows();
   if (wanted("import")) bench.ImportRow();

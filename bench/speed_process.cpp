@@ -86,6 +86,8 @@ BKRun BKRunProgram(const BKRunRequest& request) {
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   run.m_dSeconds = Now() - start;
+  run.m_dCpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.m_nPeakKb = usage.ru_maxrss;
   run.m_nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (request.m_bKeepOutput) run.m_strOutput = ReadAll(out);

@@ -8,11 +8,12 @@
 
 struct BKRun {
   bool m_bStarted = false;
-  int m_nExit = -1;         // exit status; -1 when killed by a signal
-  double m_dSeconds = 0;    // wall time
-  long m_nPeakKb = 0;       // peak resident set
-  std::string m_strOutput;  // standard output, when kept
-  std::string m_strErrors;  // the end of standard error, always kept
+  int m_nExit = -1;          // exit status; -1 when killed by a signal
+  double m_dSeconds = 0;     // wall time
+  double m_dCpuSeconds = 0;  // user and system time
+  long m_nPeakKb = 0;        // peak resident set
+  std::string m_strOutput;   // standard output, when kept
+  std::string m_strErrors;   // the end of standard error, always kept
   bool Ok() const { return m_bStarted && m_nExit == 0; }
 };
 

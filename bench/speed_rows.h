@@ -17,6 +17,7 @@ struct BKSpeedSettings {
   int m_nRuns = 3;
   int m_nImportMb = 100;          // size of the export whose import memory is measured
   std::string m_strVeldrin;       // the program under test
+  std::string m_strReference;     // an earlier veldrin to compare start-up with; may be empty
   std::string m_strSelf;          // this program, for its baselines
   std::string m_strWindowTiming;  // the window timing program; empty when not built
   std::string m_strScratch;       // a fresh directory, removed afterwards
@@ -26,6 +27,7 @@ class BKSpeedBench {
  public:
   explicit BKSpeedBench(const BKSpeedSettings& settings);
 
+  void StartupRows();
   void SurveyRows();
   void LatencyRows();
   void ImportRow();

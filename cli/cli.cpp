@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/globals.h"
 #include "cli/survey_notify.h"
 
 namespace {
 
-struct BKCommand {
+struct Command {
   const char* m_szName;
   const char* m_szUsage;
   const char* m_szHelp;
   int (*m_pRun)(BKCliArgs&);
 };
 
-const BKCommand kCommands[] = {
+const Command kCommands[] = {
     {"folders", "folders [--json]", "list every folder of the collection", BKCmdFolders},
     {"items", "items [FOLDER] [--json]",
      "list the items of a folder (default BookMark), tab-separated: title, target,\n"
@@ -29,8 +28,11 @@ const BKCommand kCommands[] = {
     {"mark", "mark ITEM...", "make items survey targets", BKCmdMark},
     {"unmark", "unmark ITEM...", "take items out of the survey", BKCmdUnmark},
     {"mkdir", "mkdir FOLDER", "make a folder (its parent must exist)", BKCmdMkdir},
-    {"changed", "changed [FOLDER] [--json]",
-     "list the items updated since the last survey: folder, title, time, URL", BKCmdChanged},
+    {"changed", "changed [FOLDER] [--since TIME] [--json]",
+     "list what the last survey found updated (items since deleted, moved or\n"
+     "      given another URL left out): folder, title, time, URL; --since TIME\n"
+     "      lists every item updated at or after TIME (2026-12-15 09:30:00) instead",
+     BKCmdChanged},
     {"export-bookmarks", "export-bookmarks FILE [FOLDER]",
      "write a folder (default BookMark) as a bookmark file that browsers import",
      BKCmdExportBookmarks},
@@ -62,7 +64,7 @@ void PrintHelp() {
       "Usage: veldrin [--home DIR]                 open the window\n"
       "       veldrin [--home DIR] COMMAND [ARGS]  run a command in the terminal\n\n"
       "Commands:\n");
-  for (const BKCommand& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
+  for (const Command& c : kCommands) std::printf("  %s\n      %s\n", c.m_szUsage, c.m_szHelp);
   std::printf(
       "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
       "BookMark\\News; '..' and absolute paths are refused. ITEM is FOLDER/TITLE\n"
@@ -152,7 +154,7 @@ int BKCliMain(int argc, char** argv, BKGuiStart* gui) {
     return 0;
   }
   std::string name = args.m_args.front();
-  for (const BKCommand& c : kCommands) {
+  for (const Command& c : kCommands) {
     if (name != c.m_szName) continue;
     args.m_args.erase(args.m_args.begin());
     return c.m_pRun(args);
@@ -170,13 +172,3 @@ bool BKRejectUnknownOptions(const std::vector<std::string>& args) {
   }
   return true;
 }
-
-bool BKCliStartUp(const BKCliArgs& args) {
-  // Messages need no handler here: without one they go to standard error.
-  if (!g_paths.Build(args.m_strHome)) return false;
-  if (!g_paths.CreateDirs()) return false;
-  g_paths.LoadLastSearch();
-  return true;
-}
-
-CBKDoc BKCliDoc() { return CBKDoc(g_paths.m_szDataDir); }

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "store/doc.h"
-
 // Arguments of one command after the global options (--home, --help, --version)
 // have been taken out.
 struct BKCliArgs {
   std::vector<std::string> m_args;  // positional arguments and command options, in order
-  // --home DIR, empty when not given (BKPaths::Build then looks at VELDRIN_HOME).
+  // --home DIR, empty when not given (BKStartUp then looks at VELDRIN_HOME).
+  // A command that opens the collection starts with BKStartUp(m_strHome);
+  // messages need no handler there: without one they go to standard error.
   std::string m_strHome;
 };
 
@@ -24,12 +24,6 @@ struct BKGuiStart {
 // Returns the exit status; fills *gui (and returns 0) when no command was
 // given, so that main starts the window.
 int BKCliMain(int argc, char** argv, BKGuiStart* gui);
-
-// Fills g_paths, creates the data directories, loads LastSearch. False when the
-// program cannot go on (message shown on standard error).
-bool BKCliStartUp(const BKCliArgs& args);
-// The collection in the data directory BKCliStartUp settled on.
-CBKDoc BKCliDoc();
 
 enum class BKOption { absent, taken, missingValue };
 // Takes "--name VALUE" or "--name=VALUE" (name with its dashes) out of args.
@@ -56,4 +50,3 @@ int BKCmdMkdir(BKCliArgs& args);
 int BKCmdChanged(BKCliArgs& args);
 int BKCmdExportBookmarks(BKCliArgs& args);
 int BKCmdImportBrowser(BKCliArgs& args);
-int BKCmdConfig(BKCliArgs& args);

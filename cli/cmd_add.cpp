@@ -1,11 +1,14 @@
 #include <cstdio>
+#include <optional>
 
 #include "app/message.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "import/bookmark_name.h"
 #include "import/url_title.h"
 #include "store/ascii_case.h"
+#include "store/doc.h"
 #include "store/item_commands.h"
 
 namespace {
@@ -41,8 +44,9 @@ int BKCmdAdd(BKCliArgs& args) {
   }
   std::string rel;
   if (!BKFolderArg(into, rel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
-  const CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  const CBKDoc doc(paths->m_szDataDir);
   BKItemList items;
   if (!doc.ReadFolderItems(rel, items)) {
     std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());

@@ -1,7 +1,6 @@
 #include <cstdio>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "survey/survey_options.h"
 
@@ -14,8 +13,9 @@ int BKCmdConfig(BKCliArgs& args) {
     return 2;
   }
   // Only the settings file is needed: no data directory is made for this.
-  if (!g_paths.Build(args.m_strHome)) return 1;
-  BKSurveySettings settings = BKLoadSurveySettings();
+  BKPaths paths;
+  if (!paths.Build(args.m_strHome)) return 1;
+  BKSurveySettings settings = BKLoadSurveySettings(paths.m_szSettingsPath);
 
   if (args.m_args.empty()) {
     for (const std::string& key : BKSurveyKeyNames()) {
@@ -40,9 +40,9 @@ int BKCmdConfig(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: %s\n", error.c_str());
     return 2;
   }
-  if (!BKSaveSurveySettings(settings)) {
+  if (!BKSaveSurveySettings(paths.m_szSettingsPath, settings)) {
     std::fprintf(stderr, "veldrin: the settings file %s could not be written\n",
-                 BKSettingsPath().c_str());
+                 paths.m_szSettingsPath.c_str());
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <optional>
 
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/json_output.h"
 #include "store/doc.h"
@@ -11,8 +13,9 @@ int BKCmdFolders(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: folders takes no arguments\n");
     return 2;
   }
-  if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  CBKDoc doc(paths->m_szDataDir);
   std::vector<std::string> folders;
   if (!doc.GetAllFolders(folders)) {
     std::fprintf(stderr, "veldrin: the folder tree could not be read\n");

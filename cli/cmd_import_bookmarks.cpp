@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "app/message.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/import_progress.h"
@@ -50,9 +52,10 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   std::string intoRel;
   if (!BKFolderArg(into, intoRel)) return 2;
   const std::string file = args.m_args.front();
-  if (!BKCliStartUp(args)) return 1;
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
 
-  CBKDoc doc = BKCliDoc();
+  CBKDoc doc(paths->m_szDataDir);
   // A new destination must not exist yet; one that a cut-short run left is
   // taken up again when resuming.
   if (BKCheckNewFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;

@@ -1,11 +1,14 @@
 #include <cstdio>
+#include <optional>
 
 #include "app/message.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/import_progress.h"
 #include "import/browser_bookmarks.h"
 #include "import/browser_import.h"
+#include "store/doc.h"
 #include "store/folder_commands.h"
 
 namespace {
@@ -34,9 +37,10 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   if (nameOption == BKOption::absent) name = std::string(label) + "のブックマーク";
   std::string intoRel;
   if (!BKFolderArg(into, intoRel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
 
-  CBKDoc doc = BKCliDoc();
+  CBKDoc doc(paths->m_szDataDir);
   // Everything is read before the destination is made: a browser without
   // bookmarks leaves nothing behind.
   if (BKCheckNewFolder(doc, intoRel, name, false) != BKFolderResult::done) return 1;
@@ -54,6 +58,12 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   std::string why;
   if (!BKReadBrowserBookmarks(browser, profile, root, why)) {
     std::fprintf(stderr, "veldrin: %s\n", why.c_str());
+    return 1;
+  }
+  // An empty profile is no success: nothing is made.
+  if (root.m_children.empty()) {
+    std::fprintf(stderr, "veldrin: the %s profile %s holds no bookmarks; nothing was imported\n",
+                 label, profile.c_str());
     return 1;
   }
   if (BKCreateChildFolder(doc, intoRel, name) != BKFolderResult::done) return 1;

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <optional>
 
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
@@ -11,8 +13,9 @@ int BKCmdItems(BKCliArgs& args) {
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   std::string rel = "BookMark";
   if (!BKOptionalFolderArg(args.m_args, "items", rel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  CBKDoc doc(paths->m_szDataDir);
   BKItemList items;
   if (!doc.ReadFolderItems(rel, items)) {
     std::fprintf(stderr, "veldrin: the folder %s could not be read\n", rel.c_str());

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <optional>
 
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
+#include "store/doc.h"
 #include "store/folder_commands.h"
 #include "store/text_file.h"
 
@@ -18,8 +21,9 @@ int BKCmdMkdir(BKCliArgs& args) {
     std::fprintf(stderr, "veldrin: %s is there already\n", rel.c_str());
     return 1;
   }
-  if (!BKCliStartUp(args)) return 1;
-  const CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  const CBKDoc doc(paths->m_szDataDir);
   // As in the tree, a new folder goes into one that exists.
   const std::string parent = rel.substr(0, split);
   std::string parentFull;

@@ -1,8 +1,9 @@
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
-#include "app/globals.h"
 #include "app/message.h"
+#include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
@@ -41,8 +42,9 @@ int BKCmdSurvey(BKCliArgs& args) {
   if (!BKRejectUnknownOptions(args.m_args)) return 2;
   std::string rel;
   if (!BKOptionalFolderArg(args.m_args, "survey", rel)) return 2;
-  if (!BKCliStartUp(args)) return 1;
-  CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  CBKDoc doc(paths->m_szDataDir);
   std::vector<std::string> folders;
   bool listed = rel.empty() ? doc.GetAllFolders(folders) : doc.GetFoldersBelow(rel, folders);
   if (!listed) {
@@ -51,7 +53,7 @@ int BKCmdSurvey(BKCliArgs& args) {
   }
 
   BKLog log;
-  BKSurveyContext context = BKMakeSurveyContext(log, g_paths);
+  BKSurveyContext context = BKMakeSurveyContext(log, *paths);
   if (jobs > 0) context.m_options.m_nConnections = jobs;
   if (modern) context.m_options.SetModern();
   BKSurveyResult result;
@@ -59,7 +61,7 @@ int BKCmdSurvey(BKCliArgs& args) {
     BKProgress progress;
     BKTerminalProgress line(progress);
     line.Show();
-    BKTerminalCredentialsPrompt prompt;
+    BKTerminalCredentialsPrompt prompt(&progress);
     result = BKRunSurvey(doc, context, folders, progress, &prompt);
   }
   bool cancelled = false;
@@ -97,13 +99,18 @@ int BKCmdSurvey(BKCliArgs& args) {
     std::vector<std::string> titles;
     for (const BKSurveyUpdate& update : result.m_vecUpdated) titles.push_back(update.m_strTitle);
     // The window a click opens shows the collection surveyed.
-    BKNotifySurveyEnd(titles, g_paths.m_szSettingsPath.empty() ? "" : g_paths.m_szAppDir);
+    BKNotifySurveyEnd(titles, paths->m_bHomeGiven ? paths->m_szAppDir : "");
   }
   // A probe's error is stored in its item and is the survey's finding; an item
   // that could not be written is a failure of the run itself.
   if (result.m_nWriteFailures > 0) {
     std::fprintf(stderr, "veldrin: %d bookmark%s could not be written\n", result.m_nWriteFailures,
                  result.m_nWriteFailures == 1 ? "" : "s");
+  }
+  // The survey itself stands; only a later `changed` and window miss its findings.
+  if (!result.m_strRecordError.empty()) {
+    std::fprintf(stderr, "veldrin: the survey's record could not be kept: %s\n",
+                 result.m_strRecordError.c_str());
   }
   // A script tells a cut-short run from a whole one, whatever else went wrong.
   if (cancelled) return kExitCancelled;

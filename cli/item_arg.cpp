@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/paths.h"
 #include "cli/folder_arg.h"
 
 bool BKItemArg(const std::string& arg, std::string& folderRel, std::string& title) {
@@ -35,8 +37,9 @@ int BKRunOnItems(BKCliArgs& args, const char* command, const BKItemAction& actio
     if (!BKItemArg(arg, folder, title)) return 2;
     items.emplace_back(folder, title);
   }
-  if (!BKCliStartUp(args)) return 1;
-  const CBKDoc doc = BKCliDoc();
+  const std::optional<BKPaths> paths = BKStartUp(args.m_strHome);
+  if (!paths) return 1;
+  const CBKDoc doc(paths->m_szDataDir);
   int status = 0;
   for (const auto& [folder, title] : items) {
     if (access(doc.ItemFullPath(folder + "\\" + title).c_str(), F_OK) != 0) {

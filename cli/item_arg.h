@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "store/doc.h"
 
 // "News/Tech news" → folder "BookMark\News", title "Tech news". Titles hold
 // neither separator, so the last one splits. False, with the reason on

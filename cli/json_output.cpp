@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "survey/survey_record.h"
 #include "survey/survey_run.h"
+#include "survey/url_display.h"
 
 // Ordered: fields come out in the order the manual lists them.
 using json = nlohmann::ordered_json;
@@ -23,6 +25,14 @@ json Item(const std::string& folder, const BKItem& item) {
           {"lastUpdate", Time(item.m_stLastUpdate)},
           {"target", item.m_bSearchTaisyo != 0},
           {"status", item.m_strSearchedStatus}};
+}
+
+// An item as output about a survey's findings shows it: the URL without a
+// password (`items` keeps the stored URL, which is the bookmark itself).
+json ShownItem(const std::string& folder, const BKItem& item) {
+  json entry = Item(folder, item);
+  entry["url"] = BKUrlForDisplay(item.m_strURL);
+  return entry;
 }
 
 void Print(const json& document) {
@@ -52,6 +62,29 @@ void BKPrintItemsJson(const std::string& folderRel, const std::vector<BKFolderIt
   Print({{"folder", folderRel}, {"items", list}});
 }
 
+void BKPrintChangedJson(const std::string& folderRel, const BKSurveyRecord* record,
+                        const std::vector<BKFolderItem>& items,
+                        const std::vector<const BKRecordItem*>& recorded) {
+  json list = json::array();
+  for (size_t i = 0; i < items.size(); ++i) {
+    json entry = ShownItem(items[i].m_strFolder, items[i].m_item);
+    BKDateTime previous;
+    const BKRecordItem* from = i < recorded.size() ? recorded[i] : nullptr;
+    entry["previousUpdate"] = from && ParseStoredTime(from->m_strPrevious, previous)
+                                  ? Time(previous)
+                                  : json(nullptr);
+    entry["opened"] = from && from->m_bOpened;
+    list.push_back(std::move(entry));
+  }
+  json survey = nullptr;
+  if (record) {
+    survey = {{"started", record->m_strStarted},
+              {"ended", record->m_strEnded},
+              {"cancelled", record->m_bCancelled}};
+  }
+  Print({{"folder", folderRel}, {"survey", survey}, {"items", list}});
+}
+
 void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool cancelled) {
   json list = json::array();
   for (const BKSurveyUpdate& update : result.m_vecUpdated) {
@@ -62,7 +95,7 @@ void BKPrintSurveyJson(const CBKDoc& doc, const BKSurveyResult& result, bool can
       item.m_strTitle = update.m_strTitle;
       item.m_stLastUpdate = update.m_stTime;
     }
-    list.push_back(Item(update.m_strFolder, item));
+    list.push_back(ShownItem(update.m_strFolder, item));
   }
   Print({{"surveyed", result.m_nSurveyed},
          {"updated", result.m_nUpdated},

@@ -100,15 +100,15 @@ void OpenWindow(const std::string& home) {
 // portal) starts the service again for the click; a plain notification server
 // tells only the program that sent it, so the service stays until the click,
 // until the notification is closed, or at most kClickWaitSeconds.
-class BKNotificationService {
+class NotificationService {
  public:
-  BKNotificationService() : m_pApp(g_application_new(BK_APP_ID, G_APPLICATION_IS_SERVICE)) {
+  NotificationService() : m_pApp(g_application_new(BK_APP_ID, G_APPLICATION_IS_SERVICE)) {
     g_application_set_inactivity_timeout(m_pApp.get(), kServiceLingerMs);
     AddAction(BK_OPEN_WINDOW_ACTION, G_VARIANT_TYPE_STRING, G_CALLBACK(OnOpenWindow));
     AddAction(kShowAction, G_VARIANT_TYPE("(sss)"), G_CALLBACK(OnShow));
     g_signal_connect(m_pApp.get(), "activate", G_CALLBACK(OnActivate), this);
   }
-  ~BKNotificationService() { StopWaiting(); }
+  ~NotificationService() { StopWaiting(); }
 
   int Run() { return g_application_run(m_pApp.get(), 0, nullptr); }
 
@@ -121,13 +121,13 @@ class BKNotificationService {
 
   static void OnOpenWindow(GSimpleAction*, GVariant* parameter, gpointer self) {
     OpenWindow(g_variant_get_string(parameter, nullptr));
-    static_cast<BKNotificationService*>(self)->StopWaiting();
+    static_cast<NotificationService*>(self)->StopWaiting();
   }
 
   static void OnActivate(GApplication*, gpointer) { OpenWindow(""); }
 
   static void OnShow(GSimpleAction*, GVariant* parameter, gpointer self) {
-    auto* service = static_cast<BKNotificationService*>(self);
+    auto* service = static_cast<NotificationService*>(self);
     const gchar *title = nullptr, *body = nullptr, *home = nullptr;
     g_variant_get(parameter, "(&s&s&s)", &title, &body, &home);
     Send(service->m_pApp.get(), {title, body}, home);
@@ -161,12 +161,12 @@ class BKNotificationService {
         Bus(), "org.freedesktop.Notifications", "org.freedesktop.Notifications",
         "NotificationClosed", "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-           gpointer self) { static_cast<BKNotificationService*>(self)->StopWaiting(); },
+           gpointer self) { static_cast<NotificationService*>(self)->StopWaiting(); },
         this, nullptr);
     m_nBackstop = g_timeout_add_seconds(
         kClickWaitSeconds,
         [](gpointer self) -> gboolean {
-          auto* service = static_cast<BKNotificationService*>(self);
+          auto* service = static_cast<NotificationService*>(self);
           service->m_nBackstop = 0;
           service->StopWaiting();
           return G_SOURCE_REMOVE;
@@ -229,6 +229,6 @@ void BKNotifySurveyEnd(const std::vector<std::string>& titles, const std::string
 }
 
 int BKRunNotificationService() {
-  BKNotificationService service;
+  NotificationService service;
   return service.Run();
 }

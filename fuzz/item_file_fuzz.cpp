@@ -10,6 +10,7 @@
 #include <string>
 
 #include "store/encoding.h"
+#include "store/item.h"
 #include "store/item_file.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/globals.h"
 #include "app/message.h"
+#include "app/paths.h"
 #include "import/netscape_importer.h"
 #include "store/doc.h"
 
@@ -22,13 +22,14 @@ namespace {
 
 struct FuzzHome {
   std::string m_strDir;
+  BKPaths m_paths;
   FuzzHome() {
     std::string tmpl = (fs::temp_directory_path() / "veldrin-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) abort();
     m_strDir = tmpl;
     setenv("XDG_CONFIG_HOME", (m_strDir + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_strDir + "/share").c_str(), 1);
-    if (!g_paths.Build(m_strDir) || !g_paths.CreateDirs()) abort();
+    if (!m_paths.Build(m_strDir) || !m_paths.CreateDirs()) abort();
     BKSetMessageHandler([](const std::string&, BKIcon, BKButtons) { return BKAnswer::ok; });
   }
 };
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(file, std::ios::binary) << bytes;
   const size_t before = CountOutside(home.m_strDir);
 
-  CBKDoc doc(g_paths.m_szDataDir);
+  CBKDoc doc(home.m_paths.m_szDataDir);
   BKNetscapeImporter importer("BookMark\\Dest", doc);
   importer.Import(file);
 

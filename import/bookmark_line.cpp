@@ -99,6 +99,8 @@ BKNetscapeImporter::LineKind BKNetscapeImporter::ClassifyBookmarkLine(std::strin
     kind = LineKind::ListOpen;
   } else if (IsTagAt(line, pos, "</DL")) {
     kind = LineKind::ListClose;
+  } else if (IsTagAt(line, pos, "<DD")) {
+    kind = LineKind::Description;
   } else if (IsHeadingAt(line, pos)) {
     kind = LineKind::Heading;
   } else if (IsTagAt(line, pos, "<A") ||
@@ -115,6 +117,11 @@ std::string BKNetscapeImporter::ReadHeadingTitle(std::string_view line) {
   // A heading without its end tag runs to the end of the line; one whose tag
   // does not end has no title.
   return BKDecodeHtmlReferences(TextUpTo(line, SkipTag(line, 3), "</H"));
+}
+
+std::string BKNetscapeImporter::ReadDescription(std::string_view line) {
+  const size_t end = SkipTag(line, 3);
+  return end == std::string_view::npos ? "" : BKDecodeHtmlReferences(line.substr(end));
 }
 
 bool BKNetscapeImporter::ReadLink(std::string_view line, std::string& url, std::string& title) {

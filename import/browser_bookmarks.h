@@ -14,9 +14,10 @@ enum class BKBrowser { firefox, chromium };
 // The profile folders where the browser keeps them, most likely first: for
 // Firefox the default profile of each profiles.ini (the installed copy's
 // default before the one marked Default=1), for the Chromium family the
-// Default profile of each browser; the usual installation, then snap, then
-// flatpak. Only folders that hold the bookmark store are listed. home: the
-// user's home folder; configHome: $XDG_CONFIG_HOME (empty: home/.config).
+// Default profile of each browser; the usual installation (for Firefox
+// ~/.mozilla, then $XDG_CONFIG_HOME/mozilla), then snap, then flatpak. Only
+// folders that hold the bookmark store are listed. home: the user's home
+// folder; configHome: $XDG_CONFIG_HOME (empty: home/.config).
 std::vector<std::string> BKFindBrowserProfiles(BKBrowser browser, const std::string& home,
                                                const std::string& configHome);
 
@@ -25,7 +26,8 @@ std::vector<std::string> BKFindBrowserProfiles(BKBrowser browser);
 
 // Reads the bookmarks of the profile folder into root's children. False with
 // the reason in why (no store there, a store that cannot be read). Firefox
-// locks its database, so a private copy is read and removed again.
+// writes its database while it runs: one consistent state of it is copied
+// privately, read, and removed again.
 bool BKReadBrowserBookmarks(BKBrowser browser, const std::string& profileDir, BKBookmarkNode& root,
                             std::string& why);
 // The two readers behind it.

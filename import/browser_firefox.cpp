@@ -22,27 +22,26 @@ constexpr int kTypeFolder = 2;
 constexpr int kMaxDepth = 100;
 
 // A folder of our own that holds the copy, removed with everything in it.
-class BKPrivateCopy {
+class PrivateCopy {
  public:
-  BKPrivateCopy() {
+  PrivateCopy() {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "veldrin-places-XXXXXX").string();
     if (mkdtemp(pattern.data())) m_strDir = pattern;
   }
-  ~BKPrivateCopy() {
+  ~PrivateCopy() {
     std::error_code ec;
     if (!m_strDir.empty()) fs::remove_all(m_strDir, ec);
   }
-  BKPrivateCopy(const BKPrivateCopy&) = delete;
-  BKPrivateCopy& operator=(const BKPrivateCopy&) = delete;
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
   const std::string& Dir() const { return m_strDir; }
 
  private:
   std::string m_strDir;
 };
 
-
-struct BKRow {
+struct Row {
   int m_nType = 0;
   std::string m_strTitle, m_strGuid, m_strURL;
 };
@@ -53,7 +52,7 @@ std::string Text(sqlite3_stmt* statement, int column) {
 }
 
 // The names Firefox shows for its top-level folders; the table holds only short keys.
-std::string RootTitle(const BKRow& row) {
+std::string RootTitle(const Row& row) {
   if (row.m_strGuid == "menu________") return "Bookmarks Menu";
   if (row.m_strGuid == "toolbar_____") return "Bookmarks Toolbar";
   if (row.m_strGuid == "unfiled_____") return "Other Bookmarks";
@@ -61,16 +60,16 @@ std::string RootTitle(const BKRow& row) {
   return row.m_strTitle;
 }
 
-class BKPlacesTree {
+class PlacesTree {
  public:
-  std::map<sqlite3_int64, BKRow> m_rows;
+  std::map<sqlite3_int64, Row> m_rows;
   std::multimap<sqlite3_int64, sqlite3_int64> m_children;  // parent → child, in position order
 
   void Fill(sqlite3_int64 folder, BKBookmarkNode& node, int depth) const {
     if (depth > kMaxDepth) return;
     auto [first, last] = m_children.equal_range(folder);
     for (auto it = first; it != last; ++it) {
-      const BKRow& row = m_rows.at(it->second);
+      const Row& row = m_rows.at(it->second);
       if (row.m_nType == kTypeBookmark) {
         node.m_children.push_back(BKBookmarkNode::Link(row.m_strTitle, row.m_strURL));
       } else if (row.m_nType == kTypeFolder) {
@@ -81,7 +80,7 @@ class BKPlacesTree {
   }
 };
 
-bool Query(sqlite3* db, BKPlacesTree& tree) {
+bool Query(sqlite3* db, PlacesTree& tree) {
   sqlite3_stmt* raw = nullptr;
   const char* sql =
       "SELECT b.id, b.parent, b.type, b.title, b.guid, p.url FROM moz_bookmarks b "
@@ -91,11 +90,101 @@ bool Query(sqlite3* db, BKPlacesTree& tree) {
   int step;
   while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(raw, 0);
-    BKRow row{sqlite3_column_int(raw, 2), Text(raw, 3), Text(raw, 4), Text(raw, 5)};
+    Row row{sqlite3_column_int(raw, 2), Text(raw, 3), Text(raw, 4), Text(raw, 5)};
     tree.m_rows.emplace(id, std::move(row));
     tree.m_children.emplace(sqlite3_column_int64(raw, 1), id);
   }
   return step == SQLITE_DONE;
+}
+
+// Only a process that holds the database exclusively makes a reader wait;
+// SQLite's own short locks (a log being recovered) pass well within this.
+constexpr int kBusyMs = 1000;
+// A copy of the files that a checkpoint tore is taken again this often.
+constexpr int kCopyAttempts = 5;
+
+using BKDatabase = BKCHandle<sqlite3, sqlite3_close>;
+
+std::string Reason(sqlite3* db, int code) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(code); }
+
+// Copies one consistent state of places and its write-ahead log into copied.
+// The browser keeps the database open and checkpoints the log into it at any
+// time, so the files are never copied one by one: SQLite's read lock holds one
+// state of both while its backup copies it. SQLITE_BUSY: the browser holds the
+// database exclusively (an old setting), so no reader gets in.
+int Snapshot(const fs::path& places, const fs::path& copied, std::string& why) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(places.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  BKDatabase source(raw);
+  if (rc != SQLITE_OK) {
+    why = Reason(raw, rc);
+    return rc;
+  }
+  sqlite3_busy_timeout(raw, kBusyMs);
+  rc = sqlite3_open_v2(copied.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  BKDatabase target(raw);
+  if (rc != SQLITE_OK) {
+    why = Reason(raw, rc);
+    return rc;
+  }
+  // A scratch copy: nothing to make durable or roll back.
+  sqlite3_exec(raw, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+  if (!backup) {
+    why = sqlite3_errmsg(target.get());
+    return sqlite3_errcode(target.get());
+  }
+  // All pages in one step: one read transaction, one state.
+  rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) return SQLITE_OK;
+  why = sqlite3_errstr(rc);
+  return rc;
+}
+
+bool ReadCopy(const fs::path& copied, PlacesTree& tree, std::string& why) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(copied.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  BKDatabase db(raw);
+  if (opened == SQLITE_OK && Query(raw, tree)) return true;
+  why = Reason(raw, opened);
+  return false;
+}
+
+// A database held exclusively can only be copied as files. Its log may be
+// checkpointed between the two copies: a copy that does not read is taken again.
+bool CopyFiles(const fs::path& places, const fs::path& copied, PlacesTree& tree,
+               std::string& why) {
+  const std::string wal = places.string() + "-wal";
+  for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+    std::error_code ec;
+    fs::remove(copied.string() + "-wal", ec);
+    fs::remove(copied.string() + "-shm", ec);
+    fs::copy_file(places, copied, fs::copy_options::overwrite_existing, ec);
+    if (!ec && fs::exists(wal)) fs::copy_file(wal, copied.string() + "-wal", ec);
+    if (ec) {
+      why = places.string() + " could not be copied: " + ec.message();
+      return false;
+    }
+    tree = PlacesTree();
+    if (ReadCopy(copied, tree, why)) return true;
+  }
+  why = places.string() + " could not be read: " + why;
+  return false;
+}
+
+bool ReadPlaces(const fs::path& places, const fs::path& copied, PlacesTree& tree,
+                std::string& why) {
+  if (Snapshot(places, copied, why) == SQLITE_OK) {
+    if (ReadCopy(copied, tree, why)) return true;
+    why = places.string() + " could not be read: " + why;
+    return false;
+  }
+  // Held exclusively, or a profile SQLite cannot open in place (a folder
+  // where the log's index cannot be made): the files themselves are copied.
+  std::error_code ec;
+  fs::remove(copied, ec);
+  return CopyFiles(places, copied, tree, why);
 }
 
 }  // namespace
@@ -107,28 +196,14 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
     why = places.string() + " not found";
     return false;
   }
-  BKPrivateCopy copy;
+  PrivateCopy copy;
   if (copy.Dir().empty()) {
     why = "no temporary folder for a copy of " + places.string();
     return false;
   }
-  // The write-ahead log holds what Firefox has not yet put into the database.
   const fs::path copied = fs::path(copy.Dir()) / "places.sqlite";
-  fs::copy_file(places, copied, ec);
-  if (!ec && fs::exists(places.string() + "-wal"))
-    fs::copy_file(places.string() + "-wal", copied.string() + "-wal", ec);
-  if (ec) {
-    why = places.string() + " could not be copied: " + ec.message();
-    return false;
-  }
-  sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(copied.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  BKCHandle<sqlite3, sqlite3_close> db(raw);
-  BKPlacesTree tree;
-  if (opened != SQLITE_OK || !Query(raw, tree)) {
-    why = places.string() + " could not be read: " + (raw ? sqlite3_errmsg(raw) : "no memory");
-    return false;
-  }
+  PlacesTree tree;
+  if (!ReadPlaces(places, copied, tree, why)) return false;
   // The root (parent 0) holds the top-level folders; the tags folder is no
   // folder of bookmarks but an index of them.
   root = BKBookmarkNode::Folder("");
@@ -136,7 +211,7 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   for (auto top = first; top != last; ++top) {
     auto [tf, tl] = tree.m_children.equal_range(top->second);
     for (auto it = tf; it != tl; ++it) {
-      const BKRow& row = tree.m_rows.at(it->second);
+      const Row& row = tree.m_rows.at(it->second);
       if (row.m_nType != kTypeFolder || row.m_strGuid == "tags________") continue;
       BKBookmarkNode folder = BKBookmarkNode::Folder(RootTitle(row));
       tree.Fill(it->second, folder, 1);

@@ -12,14 +12,14 @@
 namespace {
 
 // An open file in memory, closed on the way out.
-class BKMemoryFile {
+class MemoryFile {
  public:
-  BKMemoryFile() : m_nFd(memfd_create("veldrin-bookmarks", MFD_CLOEXEC)) {}
-  ~BKMemoryFile() {
+  MemoryFile() : m_nFd(memfd_create("veldrin-bookmarks", MFD_CLOEXEC)) {}
+  ~MemoryFile() {
     if (m_nFd >= 0) close(m_nFd);
   }
-  BKMemoryFile(const BKMemoryFile&) = delete;
-  BKMemoryFile& operator=(const BKMemoryFile&) = delete;
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
   bool Write(const std::string& bytes) const { return m_nFd >= 0 && BKWriteAll(m_nFd, bytes); }
   // A path that opens the file afresh, for readers that take a path.
   std::string Path() const { return "/proc/self/fd/" + std::to_string(m_nFd); }
@@ -35,7 +35,7 @@ bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
                           const BKImportProgressFn& progress, bool* stopped) {
   // The importer reads a bookmark file: it gets one in memory, so nothing is
   // written outside the collection.
-  BKMemoryFile file;
+  MemoryFile file;
   if (!file.Write(BKNetscapeBookmarkText(root))) {
     BKFileError error;
     error.m_cause = BKCauseFromErrno(errno);

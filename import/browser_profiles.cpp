@@ -11,7 +11,6 @@
 
 namespace {
 
-
 bool HasFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 std::string Value(GKeyFile* file, const char* group, const char* key) {
@@ -65,16 +64,21 @@ std::vector<std::string> BKFindBrowserProfiles(BKBrowser browser, const std::str
                                                const std::string& configHome) {
   std::vector<std::string> found;
   if (home.empty()) return found;
-  if (browser == BKBrowser::firefox) {
-    for (const char* base : {"/.mozilla/firefox", "/snap/firefox/common/.mozilla/firefox",
-                             "/.var/app/org.mozilla.firefox/.mozilla/firefox"}) {
-      FirefoxProfiles(home + base, found);
-    }
-    return found;
-  }
   // A relative $XDG_CONFIG_HOME is to be ignored.
   const std::string config =
       configHome.empty() || configHome[0] != '/' ? home + "/.config" : configHome;
+  if (browser == BKBrowser::firefox) {
+    // Firefox keeps using ~/.mozilla where it has one; new installations
+    // start in the configuration folder.
+    for (const std::string& base :
+         {home + "/.mozilla/firefox", config + "/mozilla/firefox",
+          home + "/snap/firefox/common/.mozilla/firefox",
+          home + "/.var/app/org.mozilla.firefox/.mozilla/firefox",
+          home + "/.var/app/org.mozilla.firefox/config/mozilla/firefox"}) {
+      FirefoxProfiles(base, found);
+    }
+    return found;
+  }
   // Each browser's folder below the configuration folder, and where its flatpak keeps it.
   const struct {
     const char* m_szFolder;

@@ -6,14 +6,14 @@
 
 namespace {
 
-struct BKNamedReference {
+struct NamedReference {
   std::string_view name;
   char32_t ch;
 };
 
 // Sorted by name (byte order; names are case-sensitive). The markup characters,
 // typographic punctuation and the Latin-1 names that old exports used.
-constexpr BKNamedReference kNamed[] = {
+constexpr NamedReference kNamed[] = {
     {"AElig", 0xC6},    {"Aacute", 0xC1},   {"Acirc", 0xC2},    {"Agrave", 0xC0},
     {"Aring", 0xC5},    {"Atilde", 0xC3},   {"Auml", 0xC4},     {"Ccedil", 0xC7},
     {"Dagger", 0x2021}, {"ETH", 0xD0},      {"Eacute", 0xC9},   {"Ecirc", 0xCA},
@@ -49,7 +49,7 @@ constexpr BKNamedReference kNamed[] = {
 };
 
 static_assert(std::is_sorted(std::begin(kNamed), std::end(kNamed),
-                             [](const BKNamedReference& a, const BKNamedReference& b) {
+                             [](const NamedReference& a, const NamedReference& b) {
                                return a.name < b.name;
                              }));
 
@@ -112,7 +112,7 @@ size_t ReadNamed(std::string_view text, size_t pos, uint32_t& ch) {
   const std::string_view name = text.substr(pos, semicolon - pos);
   auto it =
       std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
-                       [](const BKNamedReference& r, std::string_view n) { return r.name < n; });
+                       [](const NamedReference& r, std::string_view n) { return r.name < n; });
   if (it == std::end(kNamed) || it->name != name) return 0;
   ch = it->ch;
   return semicolon + 1 - pos;

@@ -26,7 +26,7 @@ BKImportFolder::BKImportFolder(std::string dataDir, std::string rel, bool resume
 
 BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const std::string& url,
                                                 std::string& chosen) {
-  if (!BKFitItemName(m_strDataDir, m_strRel, name, "", chosen)) return Place::tooLong;
+  if (!BKFitImportItemName(m_strRel, name, "", chosen)) return Place::tooLong;
   const std::string base = Folded(chosen);
   if (m_bResume) {
     if (!m_bListed) ListEarlierItems();
@@ -41,7 +41,7 @@ BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const s
   int& next = m_mapNext[base];
   if (next < 2) next = 2;
   for (;; ++next) {
-    if (!BKFitItemName(m_strDataDir, m_strRel, name, " (" + std::to_string(next) + ")", chosen)) {
+    if (!BKFitImportItemName(m_strRel, name, " (" + std::to_string(next) + ")", chosen)) {
       return Place::tooLong;
     }
     const std::string key = Folded(chosen);
@@ -53,8 +53,22 @@ BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const s
   }
 }
 
-void BKImportFolder::AddSubfolder(const std::string& name) {
-  if (BKHasUrlExtension(name)) m_setTaken.insert(Folded(name.substr(0, name.size() - 4)));
+bool BKImportFolder::PlaceFolder(const std::string& title, std::string& chosen) {
+  if (const auto known = m_mapFolders.find(title); known != m_mapFolders.end()) {
+    chosen = known->second;
+    return true;
+  }
+  if (!BKFitImportFolderName(m_strRel, title, "", chosen)) return false;
+  // Two titles shortened alike stay two folders.
+  for (int next = 2; m_setFolders.count(chosen); ++next) {
+    if (!BKFitImportFolderName(m_strRel, title, " (" + std::to_string(next) + ")", chosen))
+      return false;
+  }
+  m_setFolders.insert(chosen);
+  m_mapFolders.emplace(title, chosen);
+  // A folder named "X.url" holds the file name of the link "X".
+  if (BKHasUrlExtension(chosen)) m_setTaken.insert(Folded(chosen.substr(0, chosen.size() - 4)));
+  return true;
 }
 
 bool BKImportFolder::IsFree(const std::string& key) const {

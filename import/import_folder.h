@@ -24,8 +24,11 @@ class BKImportFolder {
   const std::string& Rel() const { return m_strRel; }
   const std::string& FullPath() const { return m_strFull; }
 
-  // A folder made here: a folder named "X.url" holds the file name of the link "X".
-  void AddSubfolder(const std::string& name);
+  // Chooses the name of a subfolder for a heading titled title (already a
+  // name), shortened to fit where needed: the same title gets the same folder,
+  // two titles shortened alike get "Name" and "Name (2)". False when not even
+  // one character fits.
+  bool PlaceFolder(const std::string& title, std::string& chosen);
 
   // Chooses the name (without ".url") of a link titled name that goes to url,
   // shortened to fit where needed, and takes it.
@@ -44,6 +47,8 @@ class BKImportFolder {
   bool m_bListed = false;
   std::unordered_set<std::string> m_setTaken;      // folded names given out in this run
   std::unordered_map<std::string, int> m_mapNext;  // folded name → next number worth trying
+  std::unordered_map<std::string, std::string> m_mapFolders;  // subfolder title → its name
+  std::unordered_set<std::string> m_setFolders;               // subfolder names given out
   // Resuming: the folded names of the items found in the folder, and those
   // items by folded title and URL; a numbered name ("Same (2)") is found
   // under its title without the number as well.

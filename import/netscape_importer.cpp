@@ -11,8 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "app/paths.h"
 #include "import/bookmark_name.h"
 #include "import/bookmark_reader.h"
+#include "import/html_references.h"
 #include "import/url_title.h"
 #include "store/doc.h"
 #include "store/file_error.h"
@@ -57,16 +59,27 @@ bool BKNetscapeImporter::Import(const std::string& path) {
         if (told > 0 && !tell(told)) break;
         told = reader.BytesTaken();
       }
-      switch (ClassifyBookmarkLine(line)) {
+      const LineKind kind = ClassifyBookmarkLine(line);
+      if (kind == LineKind::Description && m_pendingLink) {
+        m_pendingLink->comment = ReadDescription(line);
+        m_pendingLink->described = true;
+        continue;
+      }
+      if (kind == LineKind::Other && ContinueDescription(line)) continue;
+      WritePendingLink();
+      switch (kind) {
         case LineKind::ListOpen: OpenList(); break;
         case LineKind::ListClose: CloseList(); break;
         case LineKind::Heading: AddFolderEntry(line); break;
         case LineKind::Link: AddLinkEntry(line); break;
+        case LineKind::Description:
         case LineKind::Rule:
         case LineKind::Other: break;
       }
     }
   }
+  // Stopped, the link in hand waits for its description: a resumed run writes it.
+  if (!m_bStopped && !reader.Failed()) WritePendingLink();
   FinishWrites();
   if (m_bStopped) return false;
   if (reader.Failed()) {
@@ -110,18 +123,25 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
     return;
   }
   std::string fitted;
-  // Not even one character fits: the store refuses the whole name with its message.
-  if (!BKFitFolderName(document.DataDir(), parent->Rel(), name, fitted)) fitted = name;
+  if (!parent->PlaceFolder(name, fitted)) {
+    // Not one character fits with room for items below: what the heading
+    // holds goes into the enclosing folder, so no link is lost for length.
+    entries.push_back({current, parent});
+    return;
+  }
   std::string rel = parent->Rel() + "\\" + fitted;
   auto found = m_folders.find(rel);
   if (found == m_folders.end()) {
-    if (!document.CreateFolder(rel, true)) {
+    // The import's own limit, measured from the collection's root, decided
+    // the name: where the collection lies on this machine does not count.
+    std::string full;
+    BKFullPath(document.DataDir(), rel, full);
+    if (!BKMakeDir(full, true)) {
       ++m_counts.m_nFailed;
       entries.push_back({current, nullptr});
       return;
     }
     found = m_folders.try_emplace(rel, document.DataDir(), rel, m_bResume).first;
-    parent->AddSubfolder(fitted);
     ++m_counts.m_nFolders;
   }
   entries.push_back({current, &found->second});
@@ -137,11 +157,30 @@ void BKNetscapeImporter::AddLinkEntry(const std::string& line) {
     ++m_counts.m_nFailed;
     return;
   }
-  WriteLink(*folder, title, url);
+  m_pendingLink = BKPendingLink{folder, std::move(title), std::move(url), {}, false};
+}
+
+bool BKNetscapeImporter::ContinueDescription(const std::string& line) {
+  // Other programs write a description's own line breaks as they are; the
+  // text runs on until the next tag.
+  if (!m_pendingLink || !m_pendingLink->described || line.substr(0, 1) == "<") return false;
+  m_pendingLink->comment += '\n';
+  m_pendingLink->comment += BKDecodeHtmlReferences(line);
+  return true;
+}
+
+void BKNetscapeImporter::WritePendingLink() {
+  if (!m_pendingLink) return;
+  BKPendingLink link = std::move(*m_pendingLink);
+  m_pendingLink.reset();
+  // Blank lines before the next entry end no comment; line breaks inside one
+  // become blanks when the item is written, as a comment given to add does.
+  while (!link.comment.empty() && link.comment.back() == '\n') link.comment.pop_back();
+  WriteLink(*link.folder, link.title, link.url, link.comment);
 }
 
 void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& linkTitle,
-                                   const std::string& url) {
+                                   const std::string& url, const std::string& comment) {
   // A link without a title (an icon in a browser's bar) is named after its
   // URL, as an item added without a title is, never a hidden ".url".
   std::string title = BKImportName(linkTitle);
@@ -162,6 +201,7 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   BKItem item;
   item.m_strTitle = name;
   item.m_strURL = url;
+  item.m_strComment = comment;
   // The name is one nobody has in this folder: the folder's names are known.
   BKFileError error;
   bool openFailed = false;

@@ -29,7 +29,7 @@ struct BKImportCounts {
 
 class BKNetscapeImporter {
  public:
-  enum class LineKind { Heading, Link, Rule, ListOpen, ListClose, Other };
+  enum class LineKind { Heading, Link, Description, Rule, ListOpen, ListClose, Other };
 
   // destination: relative path of the destination folder ("BookMark\...").
   // resume: the destination holds what an interrupted run of the same import
@@ -53,8 +53,10 @@ class BKNetscapeImporter {
   // heading starts with "<Hn", a link with "<A" or "HREF=".
   static LineKind ClassifyBookmarkLine(std::string& line);
 
-  // The pieces of a classified heading or link line, references decoded.
+  // The pieces of a classified heading, link or description line ("<DD>"),
+  // references decoded.
   static std::string ReadHeadingTitle(std::string_view line);
+  static std::string ReadDescription(std::string_view line);
   // False when the anchor names no target.
   static bool ReadLink(std::string_view line, std::string& url, std::string& title);
 
@@ -75,13 +77,25 @@ class BKNetscapeImporter {
   BKImportFolder* CurrentFolder();
   void AddFolderEntry(const std::string& line);
   void AddLinkEntry(const std::string& line);
-  void WriteLink(BKImportFolder& folder, const std::string& title, const std::string& url);
+  // A line of text after a link's "<DD>": more of its comment. False when it is none.
+  bool ContinueDescription(const std::string& line);
+  void WritePendingLink();
+  void WriteLink(BKImportFolder& folder, const std::string& title, const std::string& url,
+                 const std::string& comment);
   void FinishWrites();
 
   std::vector<BKImportEntry> entries;  // headings, and links a list follows
   // The last entry when it is a link: it joins entries only if a list follows,
   // so that links take no memory of their own.
   std::optional<BKImportEntry> m_lastLink;
+  // The link read last, written once the lines after it tell whether a
+  // description ("<DD>", its comment) follows.
+  struct BKPendingLink {
+    BKImportFolder* folder = nullptr;
+    std::string title, url, comment;
+    bool described = false;
+  };
+  std::optional<BKPendingLink> m_pendingLink;
   std::string destination;
   CBKDoc& document;
   int current = 0;  // entry whose list holds the next entries; 0: the destination

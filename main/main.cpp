@@ -1,40 +1,46 @@
-// The entry point, above both front ends: the terminal front end reads the
-// command line, and the window starts when it asks for it and is built in.
-#include <dlfcn.h>
+// The entry point: the terminal front end reads the command line, and when it
+// asks for the window, the process becomes the window program (exec), which
+// carries the toolkit that no terminal command loads.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "app/paths.h"
 #include "cli/cli.h"
 
 namespace {
 
 #ifdef VELDRIN_HAVE_GUI
-// The folder of the running program, empty when it cannot be told.
-std::string ProgramDir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
+// The window program: beside veldrin in the build tree (and a portable copy),
+// in the library folder of an installed copy. Empty when veldrin cannot tell
+// its own folder: a bare name would be looked up in the working directory.
+std::string WindowProgram() {
+  const std::string dir = BKExecutableDir();
+  if (dir.empty()) return {};
+  const std::string beside = dir + VELDRIN_WINDOW_NAME;
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+  return std::filesystem::path(dir + VELDRIN_WINDOW_FROM_BIN "/" VELDRIN_WINDOW_NAME)
+      .lexically_normal();
 }
 
-// The window lives in veldrin-gui.so: beside the program in the build tree,
-// in the library folder of an installed copy. Loading it brings in the
-// toolkit, which no terminal command needs.
-int RunWindow(int argc, char** argv, const std::string& home) {
-  const std::string dir = ProgramDir();
-  std::string module = dir + "/veldrin-gui.so";
-  if (access(module.c_str(), F_OK) != 0) module = dir + "/" VELDRIN_GUI_FROM_BIN "/veldrin-gui.so";
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  using RunGui = int (*)(int, char**, const char*);
-  auto run = handle ? reinterpret_cast<RunGui>(dlsym(handle, "VeldrinRunGui")) : nullptr;
-  if (!run) {
-    std::fprintf(stderr, "veldrin: the window could not be loaded: %s\n", dlerror());
+// Returns only when the window program could not be started. It gets the
+// arguments as they came (it reads --home itself), argv[0] included, so the
+// window keeps the program's name towards the desktop.
+int RunWindow(char** argv) {
+  const std::string program = WindowProgram();
+  if (program.empty()) {
+    std::fprintf(stderr, "veldrin: the window program could not be found\n");
     return 1;
   }
-  return run(argc, argv, home.c_str());  // the module stays loaded until the end
+  std::fflush(nullptr);
+  execv(program.c_str(), argv);
+  std::fprintf(stderr, "veldrin: the window program could not be started: %s: %s\n",
+               program.c_str(), std::strerror(errno));
+  return 1;
 }
 #endif
 
@@ -42,10 +48,10 @@ int RunWindow(int argc, char** argv, const std::string& home) {
 
 int main(int argc, char** argv) {
   BKGuiStart gui;
-  int status = BKCliMain(argc, argv, &gui);
+  const int status = BKCliMain(argc, argv, &gui);
   if (!gui.m_bWanted) return status;
 #ifdef VELDRIN_HAVE_GUI
-  return RunWindow(argc, argv, gui.m_strHome);
+  return RunWindow(argv);
 #else
   std::fprintf(stderr, "veldrin: this build has no window; see veldrin --help\n");
   return 2;

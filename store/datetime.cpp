@@ -42,9 +42,9 @@ int MonthLength(int month, int year) {
 }
 
 // Scanner over a server date text; each Take stops before a delimiter or at the end.
-class BKScanner {
+class Scanner {
  public:
-  explicit BKScanner(std::string_view text) : m_text(text) {}
+  explicit Scanner(std::string_view text) : m_text(text) {}
   void Skip(std::string_view set) {
     while (m_pos < m_text.size() && set.find(m_text[m_pos]) != std::string_view::npos) ++m_pos;
   }
@@ -139,7 +139,7 @@ bool ParseStoredTime(std::string_view text, BKDateTime& t) {
 
 bool ParseServerTime(std::string_view text, BKDateTime& t) {
   t = BKDateTime{};
-  BKScanner s(text.substr(0, 255));  // the working copy holds 255 characters
+  Scanner s(text.substr(0, 255));  // the working copy holds 255 characters
 
   s.Take(", ");  // weekday, whatever it says
   s.Skip(", ");

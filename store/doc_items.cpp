@@ -69,7 +69,9 @@ BKItemUpdate CBKDoc::UpdateItem(const std::string& itemRel,
                                 const std::function<bool(BKItem&)>& change,
                                 BKWriteBatch* batch) const {
   const std::string full = ItemFullPath(itemRel);
-  const BKFileEdit edit = [&](bool exists, std::string& bytes) {
+  // Copies, not references: a batch asks the edit again at its commit when
+  // another program changed the item meanwhile.
+  const BKFileEdit edit = [change, full](bool exists, std::string& bytes) {
     if (!exists) return BKEditAnswer::keep;
     BKItemFile file = BKItemFile::Parse(bytes);
     BKItem item;

@@ -12,14 +12,14 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // paths and URLs need.
 constexpr const char* kCP932 = "CP932";
 
-class BKIconv {
+class Iconv {
  public:
-  BKIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~BKIconv() {
+  Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Iconv() {
     if (Ok()) iconv_close(m_cd);
   }
-  BKIconv(const BKIconv&) = delete;
-  BKIconv& operator=(const BKIconv&) = delete;
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
 
   bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
   void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
@@ -86,7 +86,7 @@ std::string ConvertCP932(std::string_view bytes, const std::string_view* invalid
   // ASCII is the same in both; most items are nothing else.
   if (!HasNonAscii(bytes)) return std::string(bytes);
   std::string out;
-  BKIconv cd("UTF-8", kCP932);
+  Iconv cd("UTF-8", kCP932);
   if (!cd.Ok()) return invalid ? BKSanitizeUTF8(bytes) : std::string(bytes);  // no converter
   out.reserve(bytes.size() * 3 / 2);
   const char* in = bytes.data();
@@ -128,7 +128,7 @@ bool BKEncodeCP932(std::string_view utf8, std::string& out) {
     out.assign(utf8);
     return true;
   }
-  BKIconv cd(kCP932, "UTF-8");
+  Iconv cd(kCP932, "UTF-8");
   if (!cd.Ok()) return false;
   const char* in = utf8.data();
   size_t inLeft = utf8.size();

@@ -1,6 +1,7 @@
 #include "store/file_error.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include "app/message.h"
 #include "store/encoding.h"
@@ -54,11 +55,17 @@ const char* DescriptionPattern(BKFileCause cause) {
 }  // namespace
 
 std::string BKFileError::Description() const {
+  // The message buffer of the first version held 255 bytes. A deep path is
+  // cut there, not overrun, and cut itself ("…"), so the reason stays whole.
+  constexpr size_t kMaxBytes = 255;
+  constexpr std::string_view kCut = "…";
   std::string text = DescriptionPattern(m_cause);
-  size_t at = text.find("%1");
-  if (at != std::string::npos) text.replace(at, 2, m_strFileName);
-  // The message buffer of the first version held 255 bytes; a deep path is cut, not overrun.
-  return BKTruncateUTF8(text, 255);
+  const size_t at = text.find("%1");
+  if (at == std::string::npos) return BKTruncateUTF8(text, kMaxBytes);
+  const size_t room = kMaxBytes - (text.size() - 2);
+  std::string path = m_strFileName;
+  if (path.size() > room) path = BKTruncateUTF8(path, room - kCut.size()) + std::string(kCut);
+  return text.replace(at, 2, path);
 }
 
 void BKShowOpenError(const BKFileError& error) {

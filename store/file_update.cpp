@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,14 +20,63 @@
 struct BKWriteBatch::Pending {
   std::string m_strPath;    // as the caller named it, for failures
   std::string m_strTarget;  // where the content goes (a symbolic link's target)
-  BKLockedFile m_target;    // locked until the commit; not open for a new file
-  BKWriteTemp m_temp;       // locked and written; not open for a rewrite in place
+  BKWriteTemp m_temp;       // locked and written
   bool m_bNew = false;
+  BKFileVersion m_version;  // the target as read; not for a new file
+  BKFileEdit m_edit;        // asked again when the target changed before the commit
 };
 
 namespace {
 
 void Step() { BKWriteFaultStep(); }
+
+// A file's bytes count as whole once it has been left alone this long: a
+// program that writes it in pieces without the lock is still at it otherwise.
+constexpr long long kSettleMs = 20;
+// How long a read waits for such a file to settle before it gives up.
+constexpr long long kSettleWaitMs = 2000;
+
+long long NowMs(clockid_t clock) {
+  struct timespec now;
+  clock_gettime(clock, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Reads the whole open file and the version read, waiting while a program
+// that ignores the lock is still writing it: the bytes come from a file that
+// did not change while it was read and had not changed for kSettleMs before.
+// 0, or an errno (EBUSY: it kept changing).
+int ReadSettled(int fd, std::string& bytes, BKFileVersion& version) {
+  const long long deadline = NowMs(CLOCK_MONOTONIC) + kSettleWaitMs;
+  for (;;) {
+    struct stat before;
+    if (fstat(fd, &before) != 0) return errno;
+    const long long changed = before.st_ctim.tv_sec * 1000LL + before.st_ctim.tv_nsec / 1000000;
+    // A time ahead of ours (another machine's clock) is not waited for.
+    const long long age = NowMs(CLOCK_REALTIME) - changed;
+    if (age >= kSettleMs || age < 0) {
+      bytes.clear();
+      struct stat after;
+      if (lseek(fd, 0, SEEK_SET) != 0 || !BKReadAll(fd, bytes)) return errno ? errno : EIO;
+      if (fstat(fd, &after) != 0) return errno;
+      version = BKFileVersion::Of(after);
+      if (version == BKFileVersion::Of(before) &&
+          bytes.size() == static_cast<size_t>(after.st_size)) {
+        return 0;
+      }
+    }
+    if (NowMs(CLOCK_MONOTONIC) >= deadline) return EBUSY;
+    const long long wait = age >= 0 && age < kSettleMs ? kSettleMs - age : 5;
+    struct timespec pause = {0, static_cast<long>(wait) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The version of what path names now; a default one when nothing is there.
+BKFileVersion CurrentVersion(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? BKFileVersion::Of(st) : BKFileVersion{};
+}
 
 void SyncDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,29 +121,6 @@ void KeepOwnerAndMode(int fd, const struct stat& st) {
   fchmod(fd, st.st_mode & 07777);
 }
 
-// Several names share the file: replacing it would split them, so the bytes
-// go into the file itself under its lock. A failed write puts the old ones back.
-int WriteInPlace(const std::string& target, const BKLockedFile& locked, const std::string& old,
-                 const std::string& bytes, bool sync) {
-  int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0 || !BKSameFile(st, locked.Stat())) {
-    err = EAGAIN;
-  } else if (!BKWriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
-             (sync && fdatasync(fd) != 0)) {
-    err = errno;
-    if (lseek(fd, 0, SEEK_SET) == 0 && BKWriteAll(fd, old)) {
-      if (ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
-        // nothing more to try
-      }
-    }
-  }
-  close(fd);
-  return err;
-}
-
 // Creates the locked temporary in dir and writes bytes into it.
 int WriteTemp(BKWriteTemp& temp, const std::string& dir, const std::string& bytes) {
   BKRemoveStaleTempFilesOnce(dir);
@@ -102,7 +129,65 @@ int WriteTemp(BKWriteTemp& temp, const std::string& dir, const std::string& byte
   return 0;
 }
 
+// The same for a file that replaces `old` (open): its owner, mode and first
+// creation time come along.
+int WriteReplacement(BKWriteTemp& temp, const std::string& dir, const std::string& bytes, int old,
+                     const struct stat& st) {
+  if (int err = WriteTemp(temp, dir, bytes)) return err;
+  KeepOwnerAndMode(temp.Fd(), st);
+  BKCarryCreationTime(old, temp.Fd(), st.st_mtime);
+  return 0;
+}
+
+// Puts a batch's rewrite in place at its commit. The target was not locked
+// while the batch waited: if another program changed it meanwhile, the edit is
+// applied again to what it wrote, so that neither change undoes the other.
+// 0 done, -1 left alone (removed meanwhile, or the edit declines now), else an errno.
+int PlaceRewrite(BKWriteBatch::Pending& p) {
+  const std::string dir = BKParentDir(p.m_strTarget);
+  for (int round = 0; round < 4; ++round) {
+    BKLockedFile file;
+    BKFileError error;
+    BKLockRule rule;
+    rule.m_nWaitMs = kBKLockWaitMs;
+    rule.m_bRegularOnly = true;
+    rule.m_nMaxBytes = kBKItemMaxBytes;
+    if (!file.Open(p.m_strTarget, O_RDONLY, error, rule)) {
+      return error.m_cause == BKFileCause::fileNotFound ? -1 : EAGAIN;
+    }
+    if (BKFileVersion::Of(file.Stat()) == p.m_version) {
+      Step();
+      if (!p.m_temp.Name()) return errno;
+      Step();
+      return p.m_temp.RenameOver(p.m_strTarget) ? 0 : errno;
+    }
+    std::string bytes;
+    BKFileVersion version;
+    if (int err = ReadSettled(file.Fd(), bytes, version)) return err;
+    if (p.m_edit(true, bytes) == BKEditAnswer::keep) return -1;
+    BKWriteTemp temp;
+    if (int err = WriteReplacement(temp, dir, bytes, file.Fd(), file.Stat())) return err;
+    // The batch's sync is behind us: this one is made durable on its own.
+    if (fsync(temp.Fd()) != 0) return errno;
+    if (CurrentVersion(p.m_strTarget) != version) continue;
+    Step();
+    if (!temp.Name()) return errno;
+    return temp.RenameOver(p.m_strTarget) ? 0 : errno;
+  }
+  return EBUSY;
+}
+
 }  // namespace
+
+BKFileVersion BKFileVersion::Of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool BKFileVersion::operator==(const BKFileVersion& other) const {
+  return SameFile(other) && m_size == other.m_size && m_mtime.tv_sec == other.m_mtime.tv_sec &&
+         m_mtime.tv_nsec == other.m_mtime.tv_nsec && m_ctime.tv_sec == other.m_ctime.tv_sec &&
+         m_ctime.tv_nsec == other.m_ctime.tv_nsec;
+}
 
 void BKWriteFaultStep() {
   static const long s_nFault = [] {
@@ -128,14 +213,17 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
                             BKWriteBatch* batch) {
   error = BKFileError{};
   auto fail = [&](BKUpdateStatus status, int err) {
-    error.m_cause = err == EEXIST ? BKFileCause::accessDenied : BKCauseFromErrno(err);
+    error.m_cause = err == EEXIST  ? BKFileCause::accessDenied
+                    : err == EBUSY ? BKFileCause::sharingViolation
+                                   : BKCauseFromErrno(err);
     if (error.m_cause == BKFileCause::none) error.m_cause = BKFileCause::generic;
     error.m_strFileName = path;
     return status;
   };
   // A new round only when another process created the file between our look
   // and our write: the edit is then asked again with that file's content.
-  for (int round = 0; round < 3; ++round) {
+  int lastErr = EEXIST;
+  for (int round = 0; round < 4; ++round) {
     auto pending = std::make_unique<BKWriteBatch::Pending>();
     pending->m_strPath = path;
     pending->m_strTarget = TargetOf(path);
@@ -143,7 +231,7 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     const std::string dir = BKParentDir(target);
     if (batch) batch->CommitIfPending(target);
 
-    BKLockedFile& file = pending->m_target;
+    BKLockedFile file;
     BKLockRule rule;
     rule.m_nWaitMs = kBKLockWaitMs;
     rule.m_bRegularOnly = true;
@@ -167,7 +255,10 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
       if (fsync(pending->m_temp.Fd()) != 0) return fail(BKUpdateStatus::writeFailed, errno);
       Step();
       if (!pending->m_temp.LinkAs(target)) {
-        if (errno == EEXIST) continue;
+        if (errno == EEXIST) {
+          lastErr = EEXIST;
+          continue;
+        }
         return fail(BKUpdateStatus::writeFailed, errno);
       }
       Step();
@@ -175,30 +266,37 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
       return BKUpdateStatus::written;
     }
 
-    if (!BKReadAll(file.Fd(), bytes)) return fail(BKUpdateStatus::writeFailed, errno);
+    BKFileVersion version;
+    if (int err = ReadSettled(file.Fd(), bytes, version)) {
+      return fail(err == EBUSY ? BKUpdateStatus::openFailed : BKUpdateStatus::writeFailed, err);
+    }
     const struct stat& st = file.Stat();
-    const std::string old = st.st_nlink > 1 ? bytes : std::string();
     if (edit(true, bytes) == BKEditAnswer::keep) return BKUpdateStatus::kept;
     if (int err = WriteRefusal(target, st)) return fail(BKUpdateStatus::openFailed, err);
 
-    if (st.st_nlink > 1) {
-      if (int err = WriteInPlace(target, file, old, bytes, !batch)) {
-        return fail(BKUpdateStatus::writeFailed, err);
-      }
-      if (batch) batch->Add(std::move(pending));  // keeps the lock until the sync
-      return BKUpdateStatus::written;
+    // A file with other names is replaced like any other: the other names
+    // (a `cp -al` backup, say) keep the old content, and every moment shows
+    // the old or the new bytes.
+    if (int err = WriteReplacement(pending->m_temp, dir, bytes, file.Fd(), st)) {
+      return fail(TempFailure(err), err);
     }
-
-    if (int err = WriteTemp(pending->m_temp, dir, bytes)) return fail(TempFailure(err), err);
-    KeepOwnerAndMode(pending->m_temp.Fd(), st);
-    BKCarryCreationTime(file.Fd(), pending->m_temp.Fd(), st.st_mtime);
     Step();
     if (batch) {
+      // Not locked while the batch waits for its commit, which checks the
+      // file again (PlaceRewrite).
+      pending->m_version = version;
+      pending->m_edit = edit;
+      file.Close();
       batch->Add(std::move(pending));
       return BKUpdateStatus::written;
     }
     if (fsync(pending->m_temp.Fd()) != 0) return fail(BKUpdateStatus::writeFailed, errno);
     Step();
+    // A program that ignores the lock wrote meanwhile: start again from its content.
+    if (CurrentVersion(target) != version) {
+      lastErr = EBUSY;
+      continue;
+    }
     if (!pending->m_temp.Name()) return fail(BKUpdateStatus::writeFailed, errno);
     Step();
     if (!pending->m_temp.RenameOver(target)) return fail(BKUpdateStatus::writeFailed, errno);
@@ -206,7 +304,7 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     SyncDirectory(dir);
     return BKUpdateStatus::written;
   }
-  return fail(BKUpdateStatus::writeFailed, EEXIST);
+  return fail(lastErr == EBUSY ? BKUpdateStatus::openFailed : BKUpdateStatus::writeFailed, lastErr);
 }
 
 bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFileError& error,
@@ -239,7 +337,7 @@ bool BKWriteBatch::IsPending(const std::string& path) const {
   const bool exists = stat(target.c_str(), &st) == 0;
   for (const auto& p : m_pending) {
     if (p->m_strTarget == target) return true;
-    if (exists && p->m_target.IsOpen() && BKSameFile(p->m_target.Stat(), st)) return true;
+    if (exists && !p->m_bNew && p->m_version.SameFile(BKFileVersion::Of(st))) return true;
   }
   return false;
 }
@@ -258,7 +356,7 @@ bool BKWriteBatch::Commit() {
   std::map<dev_t, int> syncError;
   std::vector<dev_t> devices;
   for (const auto& p : pending) {
-    const int fd = p->m_temp.IsOpen() ? p->m_temp.Fd() : p->m_target.Fd();
+    const int fd = p->m_temp.Fd();
     struct stat st;
     if (fstat(fd, &st) != 0) st.st_dev = 0;
     devices.push_back(st.st_dev);
@@ -272,21 +370,13 @@ bool BKWriteBatch::Commit() {
   for (size_t i = 0; i < pending.size(); ++i) {
     Pending& p = *pending[i];
     int err = syncError[devices[i]];
-    if (err == 0 && p.m_temp.IsOpen()) {
+    if (err == 0) {
       Step();
       if (p.m_bNew) {
         if (!p.m_temp.LinkAs(p.m_strTarget)) err = errno;
       } else {
-        // Someone who ignores the lock removed or replaced the file since we
-        // read it: our write would undo their change.
-        struct stat now;
-        if (stat(p.m_strTarget.c_str(), &now) != 0 || !BKSameFile(now, p.m_target.Stat())) continue;
-        if (!p.m_temp.Name()) {
-          err = errno;
-        } else {
-          Step();
-          if (!p.m_temp.RenameOver(p.m_strTarget)) err = errno;
-        }
+        err = PlaceRewrite(p);
+        if (err < 0) continue;  // removed meanwhile, or the edit declines now
       }
       Step();
     }

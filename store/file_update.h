@@ -16,7 +16,26 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "store/file_error.h"
+
+// What a file was when it was read. A writer that ignores the lock and
+// rewrites the file in place changes its size or its times; one that renames a
+// new version over it changes the inode.
+struct BKFileVersion {
+  dev_t m_dev = 0;
+  ino_t m_ino = 0;
+  off_t m_size = -1;
+  struct timespec m_mtime {};
+  struct timespec m_ctime {};
+
+  static BKFileVersion Of(const struct stat& st);
+  bool SameFile(const BKFileVersion& other) const {
+    return m_dev == other.m_dev && m_ino == other.m_ino;
+  }
+  bool operator==(const BKFileVersion& other) const;
+};
 
 enum class BKEditAnswer {
   write,  // bytes hold the new content
@@ -45,9 +64,17 @@ class BKWriteBatch;
 // calls edit, and writes the result. Without a batch the write is durable when
 // this returns.
 //
+// The bytes edit sees come from a file that did not change while it was read
+// and had been left alone for a moment before: a program that writes it in
+// pieces without taking the lock is waited for (a little while; then the
+// write is refused as a sharing violation), never read half-written. Just
+// before the new content takes the file's place the file is checked again;
+// if such a program changed it meanwhile, edit is asked again with its bytes.
+//
 // A symbolic link is written through: its target is replaced, the link stays.
-// A file with several hard links is rewritten in place under its lock, so the
-// links stay. The owner, group, mode and first creation time are kept. Refused at the open
+// A file with several hard links is replaced like any other, so its other
+// names keep the old content (a `cp -al` backup stays a backup) and no moment
+// shows a mix. The owner, group, mode and first creation time are kept. Refused at the open
 // (openFailed): a lock held elsewhere for longer than a moment, a file without
 // any write permission (even for root), a folder that takes no new files, a
 // FIFO, socket or device, a file over kBKItemMaxBytes. A new file appears with
@@ -55,8 +82,12 @@ class BKWriteBatch;
 // is never replaced (without a batch the edit is asked again with its content;
 // in a batch the write fails with accessDenied).
 //
-// With a batch the new content takes its place at the batch's next commit:
-// until then the target stays locked, and a new file does not exist yet.
+// With a batch the new content takes its place at the batch's next commit,
+// and a new file does not exist until then. The target is locked only while it
+// is read and changed, not while the batch waits, so another writer is never
+// kept waiting for a survey's batch; the commit applies edit again to whatever
+// such a writer put there. Hence edit must not refer to anything that ends
+// before the batch's commit.
 BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
                             const BKUpdateOptions& options, BKFileError& error,
                             BKWriteBatch* batch = nullptr);

@@ -21,7 +21,7 @@ namespace {
 
 using DirHandle = BKCHandle<DIR, closedir>;
 
-using BKDirId = std::pair<dev_t, ino_t>;
+using DirId = std::pair<dev_t, ino_t>;
 
 // The entries of an open directory; false on a read error (entries left empty).
 bool ListOpenDir(DIR* dir, std::vector<BKDirEntry>& entries) {
@@ -61,7 +61,7 @@ bool ListOpenDir(DIR* dir, std::vector<BKDirEntry>& entries) {
 // Lists and walks one open folder; `seen` holds every directory already taken.
 // Each folder is opened once, relative to its parent, and its identity taken
 // from the open descriptor: no look-up by path per folder.
-bool WalkInto(const BKFolderRef& folder, DirHandle dir, std::set<BKDirId>& seen,
+bool WalkInto(const BKFolderRef& folder, DirHandle dir, std::set<DirId>& seen,
               std::vector<BKFolderRef>& found, const BKFolderVisitor& visit) {
   std::vector<BKDirEntry> entries;
   ListOpenDir(dir.get(), entries);  // a folder that cannot be read has no children
@@ -136,7 +136,7 @@ bool BKWalkFolders(const BKFolderRef& start, std::vector<BKFolderRef>& found,
     return true;
   }
   if (fstat(dirfd(dir.get()), &st) != 0) return false;
-  std::set<BKDirId> seen{{st.st_dev, st.st_ino}};
+  std::set<DirId> seen{{st.st_dev, st.st_ino}};
   return WalkInto(start, std::move(dir), seen, found, visit);
 }
 

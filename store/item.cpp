@@ -6,35 +6,6 @@
 #include "store/item_file.h"
 #include "store/text_file.h"
 
-namespace {
-
-constexpr const char* kSection = "[InternetShortcut]";
-
-struct BKKey {
-  BKLineKind kind;
-  const char* text;
-};
-
-// Tested in this order when reading.
-constexpr BKKey kKeys[] = {
-    {BKL_URL, "URL="},
-    {BKL_LAST_UPDATE, "LAST_UPDATE="},
-    {BKL_SEARCH_TAISYO, "SEARCH_TAISYO="},
-    {BKL_COMMENT, "COMMENT="},
-    {BKL_SEARCHED_STATUS, "SEARCHED_STATUS="},
-    {BKL_VALIDATOR_ETAG, "VALIDATOR_ETAG="},
-    {BKL_VALIDATOR_HASH, "VALIDATOR_HASH="},
-};
-
-const char* KeyText(BKLineKind kind) {
-  for (const BKKey& key : kKeys) {
-    if (key.kind == kind) return key.text;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 std::string BKItemTitleFromPath(const std::string& fullPath) {
   size_t slash = fullPath.rfind('/');
   std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
@@ -60,7 +31,8 @@ bool BKWriteItemFile(const std::string& fullPath, const std::string& content, BK
   BKUpdateOptions options;
   options.m_bCreate = true;
   BKFileError error;
-  const BKFileEdit edit = [&content](bool exists, std::string& bytes) {
+  // A copy: a batch may ask again at its commit.
+  const BKFileEdit edit = [content](bool exists, std::string& bytes) {
     if (exists && bytes == content) return BKEditAnswer::keep;
     bytes = content;
     return BKEditAnswer::write;
@@ -88,32 +60,4 @@ bool BKItem::Read(const std::string& fullPath) {
 
 bool BKItem::Write(const std::string& fullPath, BKWriteBatch* batch) const {
   return BKWriteItemFile(fullPath, BKItemFile::NewFileBytes(*this), batch);
-}
-
-BKLineKind BKItem::ClassifyLine(std::string& line) {
-  if (BKStartsWithNoCase(line, kSection)) return BKL_SECTION;
-  for (const BKKey& key : kKeys) {
-    std::string_view text = key.text;
-    if (BKStartsWithNoCase(line, text)) {
-      line.erase(0, text.size());
-      return key.kind;
-    }
-  }
-  return BKL_OTHER;
-}
-
-bool BKItem::WriteHeader(BKItemFileText& file) {
-  file.m_vecLines.emplace_back(kSection);
-  return true;
-}
-
-bool BKItem::WriteEntry(BKItemFileText& file, const std::string& value, BKLineKind kind) {
-  const char* key = KeyText(kind);
-  if (!key) return false;
-  std::string line = key;
-  // A line break inside a value would start a line of its own on reading and
-  // could pass for another key.
-  for (char c : value) line += (c == '\r' || c == '\n') ? ' ' : c;
-  file.m_vecLines.push_back(std::move(line));
-  return true;
 }

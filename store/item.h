@@ -1,30 +1,14 @@
 #pragma once
-// One bookmark in memory and its ".url" file.
+// One bookmark in memory and its ".url" file. Two files implement it, on
+// either side of the item file model (store/item_file.h), so that the model
+// uses the record without a circle: item_line.cpp the line syntax below it,
+// item.cpp the reading and writing of a whole file above it.
 
 #include <list>
 #include <string>
-#include <vector>
 
 #include "store/datetime.h"
-
-enum BKLineKind {
-  BKL_SECTION = 0,
-  BKL_URL = 2,
-  BKL_LAST_UPDATE = 3,
-  BKL_SEARCH_TAISYO = 4,
-  BKL_COMMENT = 5,
-  BKL_SEARCHED_STATUS = 6,
-  BKL_OTHER = 7,
-  // What a survey compares when a page gives no Last-Modified; written after
-  // the six known lines, and only once a survey has found one.
-  BKL_VALIDATOR_ETAG = 8,
-  BKL_VALIDATOR_HASH = 9,
-};
-
-// Accumulates the lines of an item file before it goes to disk in one piece.
-struct BKItemFileText {
-  std::vector<std::string> m_vecLines;  // UTF-8, without line ends
-};
+#include "store/item_line.h"
 
 class BKWriteBatch;
 

@@ -1,5 +1,6 @@
 #include "store/item_file.h"
 
+#include "store/item.h"
 #include "store/text_file.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string KeyLine(BKLineKind kind, const std::string& value) {
   return BKSanitizeUTF8(text.m_vecLines.at(0));
 }
 
-struct BKKeyChange {
+struct KeyChange {
   BKLineKind m_kind;
   std::string m_strLine;  // UTF-8
   bool m_bFound = false;
@@ -26,8 +27,8 @@ struct BKKeyChange {
 // Keys whose values differ, in the order of a new file. Times compare as the
 // text they are stored as, so a stored time the record cannot hold is kept
 // while the record's time stays as it was read.
-std::vector<BKKeyChange> ChangedKeys(const BKItem& before, const BKItem& after) {
-  std::vector<BKKeyChange> changes;
+std::vector<KeyChange> ChangedKeys(const BKItem& before, const BKItem& after) {
+  std::vector<KeyChange> changes;
   auto add = [&](BKLineKind kind, const std::string& was, const std::string& now) {
     if (was != now) changes.push_back({kind, KeyLine(kind, now)});
   };
@@ -184,13 +185,13 @@ size_t BKItemFile::InsertLine(size_t at, std::string text) {
 bool BKItemFile::Update(const BKItem& item) {
   BKItem before;
   const bool hasSection = Read(before);
-  std::vector<BKKeyChange> changes = ChangedKeys(before, item);
+  std::vector<KeyChange> changes = ChangedKeys(before, item);
   if (changes.empty()) return false;
   // Decided before any line is replaced, so that every line is recoded at most once.
-  for (const BKKeyChange& change : changes) Encode(change.m_strLine);
+  for (const KeyChange& change : changes) Encode(change.m_strLine);
 
   std::vector<Entry> entries = Classify();
-  for (BKKeyChange& change : changes) {
+  for (KeyChange& change : changes) {
     for (size_t i = 0; i < entries.size(); ++i) {
       if (entries[i].m_kind != change.m_kind) continue;
       // Every line of the key, so that no second line can hold the old value.
@@ -216,7 +217,7 @@ bool BKItemFile::Update(const BKItem& item) {
     if (m_vecLines[i].m_strText.substr(0, 1) == "[") break;
     if (IsKey(entries[i].m_kind)) at = i + 1;
   }
-  for (const BKKeyChange& change : changes) {
+  for (const KeyChange& change : changes) {
     if (!change.m_bFound) at = InsertLine(at, Encode(change.m_strLine)) + 1;
   }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "store/encoding.h"
-#include "store/item.h"
+#include "store/item_line.h"
+
+class BKItem;
 
 struct BKItemLine {
   std::string m_strText;  // bytes as in the file, without the line end

@@ -202,10 +202,6 @@ bool BKReadListedFileAt(int dirFd, const std::string& name, const std::string& p
     SetError(error, BKFileCause::accessDenied, path);
     return false;
   }
-  if (st.st_nlink > 1) {
-    close(fd);
-    return BKReadWholeFile(path, bytes, error, openFailed, maxBytes);
-  }
   // One read takes a file of the size it had; one that grew since reads on.
   bytes.resize(static_cast<size_t>(st.st_size) + 1);
   ssize_t n;

@@ -64,10 +64,8 @@ bool BKReadWholeFile(const std::string& path, std::string& bytes, BKFileError& e
 // Reads a file a listing found to be regular (or a link to one), as
 // BKReadWholeFile does but without taking the lock where none is needed:
 // writers put a whole new version in place by renaming it over the file, so
-// an open gives the old or the new content, never a mix. Only a file with
-// several names is rewritten in place, under its lock; that one is read under
-// the lock. Something else found at the path meanwhile is refused, never
-// opened blocking.
+// an open gives the old or the new content, never a mix. Something else found
+// at the path meanwhile is refused, never opened blocking.
 bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& error,
                       bool* openFailed, off_t maxBytes);
 // The same for the entry name of the folder open as dirFd (AT_FDCWD: name is

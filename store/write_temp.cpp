@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,30 @@ bool LinkUnnamed(int fd, const std::string& path) {
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// The mark only this program's temporaries carry: the sweep removes a file by
+// it, never by its name alone, so a user's file that happens to be called
+// ".vd~abcdef" stays. On a file system without extended attributes nothing is
+// marked, and a killed run's temporary stays behind (hidden, never an item).
+constexpr char kMark[] = "user.veldrin.temp";
+
+void Mark(int fd) {
+  if (fsetxattr(fd, kMark, "1", 1, 0) != 0) {
+    // unmarked: never swept
+  }
+}
+
+// Off once the content has its final name, which is no temporary's.
+void Unmark(int fd) {
+  if (fremovexattr(fd, kMark) != 0) {
+    // never marked
+  }
+}
+
+bool IsMarked(int fd) {
+  char value[2];
+  return fgetxattr(fd, kMark, value, sizeof value) >= 0;
+}
+
 }  // namespace
 
 BKWriteTemp::~BKWriteTemp() {
@@ -47,6 +72,7 @@ bool BKWriteTemp::Create(const std::string& dir) {
   int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
     m_fd = fd;  // nobody can reach it before it has a name: locked when it gets one
+    Mark(fd);
     return true;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -64,6 +90,7 @@ bool BKWriteTemp::Create(const std::string& dir) {
     struct stat mine, named;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
         lstat(path.c_str(), &named) == 0 && BKSameFile(mine, named)) {
+      Mark(fd);
       m_fd = fd;
       m_strPath = path;
       return true;
@@ -75,7 +102,11 @@ bool BKWriteTemp::Create(const std::string& dir) {
 }
 
 bool BKWriteTemp::LinkAs(const std::string& path) {
-  if (m_strPath.empty()) return LinkUnnamed(m_fd, path);
+  if (m_strPath.empty()) {
+    if (!LinkUnnamed(m_fd, path)) return false;
+    Unmark(m_fd);
+    return true;
+  }
   if (renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL) return false;
     // A file system without renameat2 flags: link, then drop the temporary name.
@@ -83,6 +114,7 @@ bool BKWriteTemp::LinkAs(const std::string& path) {
     unlink(m_strPath.c_str());
   }
   m_strPath.clear();
+  Unmark(m_fd);
   return true;
 }
 
@@ -103,6 +135,7 @@ bool BKWriteTemp::Name() {
 bool BKWriteTemp::RenameOver(const std::string& target) {
   if (!Name() || rename(m_strPath.c_str(), target.c_str()) != 0) return false;
   m_strPath.clear();
+  Unmark(m_fd);
   return true;
 }
 
@@ -128,7 +161,8 @@ void BKRemoveStaleTempFiles(const std::string& dirFullPath) {
     // it is gone; a lock we can take belongs to nobody. Removed while we hold
     // it, and only if the name still holds the file we locked.
     struct stat locked, named;
-    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && IsMarked(fd) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         BKSameFile(locked, named)) {
       unlinkat(dirFd, entry->d_name, 0);

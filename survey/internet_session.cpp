@@ -94,12 +94,10 @@ std::string BKStatusText(unsigned long code, const std::string& data) {
   }
 }
 
-CBKInternetSession::CBKInternetSession(BKProgress& progress, BKLog& log)
-    : m_progress(progress), m_log(log) {}
+CBKInternetSession::CBKInternetSession(Sink sink) : m_sink(std::move(sink)) {}
 
 CBKInternetSession::~CBKInternetSession() {
   if (!m_pMulti) return;
-  m_sink = nullptr;
   // Cleanup closes the kept connections through OnCloseSocket (50, 51).
   curl_multi_cleanup(m_pMulti);
   m_pMulti = nullptr;
@@ -175,33 +173,19 @@ void CBKInternetSession::Release(BKTransfer* transfer) {
 }
 
 void CBKInternetSession::Notify(long item, unsigned long code, const std::string& data) {
-  if (m_sink) {
-    m_sink(item, code, data);
-  } else {
-    OnStatusCallback(1, code, data.c_str(), static_cast<unsigned long>(data.size()));
-  }
+  if (m_sink) m_sink(item, code, data);
 }
 
-void CBKInternetSession::OnStatusCallback(unsigned long /*context*/, unsigned long code,
-                                          const void* data, unsigned long length) {
-  std::string text;
-  if (code == kConnecting || code == kConnected) {
-    const char* bytes = static_cast<const char*>(data);
-    text = bytes ? std::string(bytes, strnlen(bytes, length)) : std::string();
-  }
-  ShowStatus(m_progress.m_strStatusPrefix, code, text, nullptr);
-}
-
-void CBKInternetSession::ShowStatus(const std::string& prefix, unsigned long code,
-                                    const std::string& data, std::vector<BKLogEntry>* kept) {
+void BKShowStatus(BKProgress& progress, BKLog& log, const std::string& prefix, unsigned long code,
+                  const std::string& data, std::vector<BKLogEntry>* kept) {
   const std::string status = BKStatusText(code, data);
-  m_progress.SetStatusLine(prefix + "\n" + status);
+  progress.SetStatusLine(prefix + "\n" + status);
   const time_t now = time(nullptr);
   if (kept) {
     kept->push_back({now, BK_LOG_DEBUG, prefix});
     kept->push_back({now, BK_LOG_DEBUG, status});
   } else {
-    m_log.WriteLogLines({{now, BK_LOG_DEBUG, prefix}, {now, BK_LOG_DEBUG, status}});
+    log.WriteLogLines({{now, BK_LOG_DEBUG, prefix}, {now, BK_LOG_DEBUG, status}});
   }
 }
 

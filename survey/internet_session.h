@@ -20,7 +20,9 @@
 //   50, 51 for every connection still kept, then 70, when the session closes.
 //
 // Each notification belongs to the item whose transfer caused it, or to the
-// session itself (60, 70, and closing a kept connection no item uses).
+// session itself (60, 70, and closing a kept connection no item uses). The
+// session, its handles and its notifications belong to the engine's worker
+// thread; the thread that runs the survey shows them (BKShowStatus).
 
 #include <curl/curl.h>
 
@@ -30,13 +32,19 @@
 #include <vector>
 
 class BKProgress;
-class BKLog;
 class CBKInternetSession;
 struct BKLogEntry;
 
 // The status text of a notification code; data is the address for 20 and 21.
 // Codes without a text give an empty text.
 std::string BKStatusText(unsigned long code, const std::string& data);
+
+class BKLog;
+// Shows a notification in the progress status line ("prefix\ntext") and
+// writes it to the log as two DEBUG lines (the prefix, then the text), or
+// keeps those lines in `kept` when given.
+void BKShowStatus(BKProgress& progress, BKLog& log, const std::string& prefix, unsigned long code,
+                  const std::string& data, std::vector<BKLogEntry>* kept);
 
 // Item number of a notification that belongs to no item.
 constexpr long BK_SESSION_ITEM = -1;
@@ -83,11 +91,11 @@ class BKTransfer {
 
 class CBKInternetSession {
  public:
-  // Where a notification goes while a run's worker drives the transfers:
+  // Where every notification goes, on the thread that drives the transfers:
   // item is BK_SESSION_ITEM for the session's own.
   using Sink = std::function<void(long item, unsigned long code, std::string data)>;
 
-  CBKInternetSession(BKProgress& progress, BKLog& log);
+  explicit CBKInternetSession(Sink sink);
   ~CBKInternetSession();
   CBKInternetSession(const CBKInternetSession&) = delete;
   CBKInternetSession& operator=(const CBKInternetSession&) = delete;
@@ -100,19 +108,6 @@ class CBKInternetSession {
   BKTransfer* Acquire(long item);
   // Back to the pool; the item's connections now belong to the session.
   void Release(BKTransfer* transfer);
-
-  // While set, notifications go to the sink (on the thread that drives the
-  // transfers); without one they are shown at once with OnStatusCallback.
-  void SetSink(Sink sink) { m_sink = std::move(sink); }
-
-  // Shows the notification in the progress status line and writes it to the
-  // log as two DEBUG lines (the prefix, then the text). context is always 1.
-  void OnStatusCallback(unsigned long context, unsigned long code, const void* data,
-                        unsigned long length);
-  // The same for a notification of an item, with that item's prefix; the log
-  // lines are kept in `kept` when given.
-  void ShowStatus(const std::string& prefix, unsigned long code, const std::string& data,
-                  std::vector<BKLogEntry>* kept);
 
  private:
   friend class BKTransfer;
@@ -140,8 +135,6 @@ class CBKInternetSession {
   static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* transfer);
   static size_t OnHeader(char* data, size_t size, size_t count, void* transfer);
 
-  BKProgress& m_progress;
-  BKLog& m_log;
   CURLM* m_pMulti = nullptr;
   std::vector<std::unique_ptr<BKTransfer>> m_vecTransfers;  // every handle made
   std::vector<BKTransfer*> m_vecFree;                       // of those, the unused ones

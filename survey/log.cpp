@@ -34,8 +34,12 @@ const char* const kSurveyEnd = "調査の終了";
 bool BKLog::OpenLog(const std::string& path) {
   BKFileError error;
   // Emptied only once the lock is ours: a log that another running survey
-  // holds must not lose its lines to a refused open.
-  bool ok = m_file.Open(path, O_WRONLY | O_CREAT, error);
+  // holds must not lose its lines to a refused open. Only a regular file of
+  // that name is the log: a symbolic link (to a file outside the collection,
+  // say) is not written through, and a FIFO never blocks the survey.
+  BKLockRule rule;
+  rule.m_bRegularOnly = true;
+  bool ok = m_file.Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW, error, rule);
   struct stat st;
   if (ok && fstat(m_file.Fd(), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(m_file.Fd(), 0) != 0) {
     error = BKFileError{BKCauseFromErrno(errno), path};

@@ -1,30 +1,37 @@
 #include "survey/probe.h"
-#include "app/c_handle.h"
 
-#include <curl/curl.h>
+#include <string.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "store/datetime.h"
-#include "survey/body_hash.h"
 #include "survey/http_headers.h"
-#include "survey/internet_session.h"
-#include "survey/log.h"
 #include "survey/probe_status.h"
-#include "survey/progress.h"
 #include "survey/redirect.h"
 #include "survey/retry_after.h"
-#include "survey/survey_engine.h"
 #include "survey/survey_options.h"
 #include "survey/url_display.h"
 #include "survey/url_request.h"
 
 long g_nSurveyTimeoutMs = BK_SURVEY_TIMEOUT_MS;
+
+BKCredentials& BKCredentials::operator=(BKCredentials&& other) noexcept {
+  if (this != &other) {
+    Wipe();
+    m_strUser.swap(other.m_strUser);
+    m_strPassword.swap(other.m_strPassword);
+    other.Wipe();
+  }
+  return *this;
+}
+
+void BKCredentials::Wipe() {
+  explicit_bzero(m_strUser.data(), m_strUser.size());
+  explicit_bzero(m_strPassword.data(), m_strPassword.size());
+  m_strUser.clear();
+  m_strPassword.clear();
+}
 
 namespace {
 
@@ -37,214 +44,175 @@ const char* const kRefused = "アクセスが拒否されました。パスワ�
 const char* const kRedirectStatus = "Error: Got status code ";
 const char* const kNoLastModified = "サーバーがHTTP1.0以上に対応していません";
 
-
-void Wipe(std::string& secret) {
-  explicit_bzero(secret.data(), secret.size());
-  secret.clear();
-}
-
-// Takes the credentials off the handle again, whatever way the resend went.
-struct BKCredentialsGuard {
-  CURL* m_pCurl;
-  std::string& m_strUser;
-  std::string& m_strPassword;
-  ~BKCredentialsGuard() {
-    curl_easy_setopt(m_pCurl, CURLOPT_USERNAME, nullptr);
-    curl_easy_setopt(m_pCurl, CURLOPT_PASSWORD, nullptr);
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-    Wipe(m_strUser);
-    Wipe(m_strPassword);
-  }
-};
-
-// A GET whose body stays unread (after a redirection, or when HEAD was
-// refused): a connection with an unread body must not serve the next probe.
-struct BKGetWithoutBody {
-  CURL* m_pCurl;
-  explicit BKGetWithoutBody(CURL* curl) : m_pCurl(curl) {
-    curl_easy_setopt(m_pCurl, CURLOPT_CUSTOMREQUEST, "GET");
-    curl_easy_setopt(m_pCurl, CURLOPT_FORBID_REUSE, 1L);
-  }
-  ~BKGetWithoutBody() {
-    curl_easy_setopt(m_pCurl, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(m_pCurl, CURLOPT_FORBID_REUSE, 0L);
-  }
-};
-
-// A GET whose body goes into the hash, up to its limit; a body cut short
-// there ends the transfer, and libcurl drops that connection itself.
-struct BKGetIntoHash {
-  CURL* m_pCurl;
-  BKBodyHash m_hash;
-  bool m_bFull = false;
-  explicit BKGetIntoHash(CURL* curl) : m_pCurl(curl) {
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, this);
-  }
-  ~BKGetIntoHash() {
-    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, nullptr);
-    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
-  }
-  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-    auto* get = static_cast<BKGetIntoHash*>(self);
-    if (get->m_hash.Add(data, size * count)) return size * count;
-    get->m_bFull = true;
-    return 0;
-  }
-};
-
-// The options of today's web on the item's handle, set for every probe (a
-// handle serves many).
-bool SetModernOptions(CURL* curl, const BKSurveyOptions& options) {
-  bool ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, options.m_strUserAgent.c_str()) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR,
-                             options.m_bHttps ? "http,https" : "http") == CURLE_OK;
-  if (!options.m_bHttps) return ok;
-  // The certificates to trust, found as the curl tool finds them; without
-  // these variables, libcurl's own system store.
-  const char* bundle = std::getenv("CURL_CA_BUNDLE");
-  if (bundle && *bundle) return ok && curl_easy_setopt(curl, CURLOPT_CAINFO, bundle) == CURLE_OK;
-  const char* dir = std::getenv("SSL_CERT_DIR");
-  if (dir && *dir) ok = ok && curl_easy_setopt(curl, CURLOPT_CAPATH, dir) == CURLE_OK;
-  const char* file = std::getenv("SSL_CERT_FILE");
-  if (file && *file) ok = ok && curl_easy_setopt(curl, CURLOPT_CAINFO, file) == CURLE_OK;
-  return ok;
-}
-
 BKProbeResult Fail(std::string text) { return {false, std::move(text)}; }
 
-long ResponseCode(CURL* curl, bool& ok) {
-  long status = 0;
-  ok = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0;
-  return status;
+// What the steps of one probe share; it lives in BKProbeItem's frame, which
+// outlives every step it awaits.
+struct Probe {
+  Probe(BKProbeIo& io, std::string url)
+      : m_io(io), m_options(io.Options()), m_strUrl(std::move(url)) {}
+  BKProbeIo& m_io;
+  const BKSurveyOptions& m_options;
+  std::string m_strUrl;         // as the item holds it
+  std::string m_strRequestUrl;  // as it goes on the wire
+  std::string m_strPageUrl;     // where the redirections led
+  // GET from the first GET on (fallback or redirection), until the validators.
+  BKProbeMethod m_method = BKProbeMethod::head;
+  BKProbeAnswer m_answer;  // of the last request
+  long m_nStatus = 0;      // the status the probe goes by
+};
+
+// A step ends the probe with a result, or lets it go on with none.
+using Step = BKProbeStep<std::optional<BKProbeResult>>;
+
+BKProbeRequest Request(const Probe& probe, const std::string& url) {
+  BKProbeRequest request;
+  request.m_strUrl = url;
+  request.m_method = probe.m_method;
+  return request;
+}
+
+// The text of a request that failed, or none.
+std::optional<BKProbeResult> SendFailure(const BKProbeAnswer& answer) {
+  if (answer.m_setup != BKProbeAnswer::Setup::ok) return Fail(kHeadersFailed);
+  if (answer.m_rc != CURLE_OK) return Fail(kSendFailed + answer.m_strError);
+  return std::nullopt;
+}
+
+// One more request to url; its status becomes the probe's.
+Step Resend(Probe& p, std::string url) {
+  p.m_answer = co_await p.m_io.Perform(Request(p, url));
+  if (auto failed = SendFailure(p.m_answer)) co_return failed;
+  if (!p.m_answer.m_nStatus) co_return Fail(kNoStatus);
+  p.m_nStatus = p.m_answer.m_nStatus;
+  co_return std::nullopt;
+}
+
+Step Head(Probe& p) {
+  p.m_answer = co_await p.m_io.Perform(Request(p, p.m_strRequestUrl));
+  switch (p.m_answer.m_setup) {
+    case BKProbeAnswer::Setup::noHandle:
+      co_return Fail(std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT));
+    case BKProbeAnswer::Setup::notAccepted: co_return Fail(kHeadersFailed);
+    case BKProbeAnswer::Setup::ok: break;
+  }
+  if (p.m_answer.m_rc != CURLE_OK) {
+    // A 1xx with nothing after it is the server's last word.
+    const long informational = p.m_answer.m_nInformational;
+    co_return Fail(informational ? BKProbeStatusText(informational)
+                                 : kSendFailed + p.m_answer.m_strError);
+  }
+  if (!p.m_answer.m_nStatus) co_return Fail(kNoStatus);
+  p.m_nStatus = p.m_answer.m_nStatus;
+  co_return std::nullopt;
+}
+
+// After a 401: the prompt, and one resend with what was entered.
+Step Credentials(Probe& p) {
+  if (p.m_nStatus != 401) co_return std::nullopt;
+  std::optional<BKCredentials> given = co_await p.m_io.AskCredentials(BKUrlForDisplay(p.m_strUrl));
+  if (!given) co_return Fail(kRefused);
+  BKProbeRequest request = Request(p, p.m_strRequestUrl);
+  request.m_nAuthScheme = BKAuthScheme(p.m_answer.m_strHeaders);
+  request.m_credentials = std::move(given);
+  p.m_answer = co_await p.m_io.Perform(std::move(request));
+  if (auto failed = SendFailure(p.m_answer)) co_return failed;
+  // No status to read keeps the 401.
+  if (p.m_answer.m_nStatus) p.m_nStatus = p.m_answer.m_nStatus;
+  co_return std::nullopt;
+}
+
+// Too many requests, or busy: wait as long as the server asks (other hosts
+// go on meanwhile) and ask once more.
+Step RetryAfter(Probe& p) {
+  std::string retryAfter;
+  int seconds = 0;
+  if (!p.m_options.m_bRetryAfter || (p.m_nStatus != 429 && p.m_nStatus != 503) ||
+      !BKFindHeader(p.m_answer.m_strHeaders, "Retry-After", retryAfter) ||
+      !BKRetryAfterSeconds(retryAfter, std::time(nullptr), seconds)) {
+    co_return std::nullopt;
+  }
+  co_await p.m_io.Delay(seconds * 1000L);
+  co_return co_await Resend(p, p.m_strRequestUrl);
+}
+
+// HEAD refused: the same as a GET whose body stays unread.
+Step FallbackGet(Probe& p) {
+  if (!p.m_options.m_bGetFallback || (p.m_nStatus != 405 && p.m_nStatus != 501)) {
+    co_return std::nullopt;
+  }
+  p.m_method = BKProbeMethod::getNoBody;
+  co_return co_await Resend(p, p.m_strRequestUrl);
+}
+
+Step Redirects(Probe& p) {
+  BKRedirects hops(p.m_options, p.m_strRequestUrl);
+  if (!hops.IsRedirect(p.m_nStatus)) co_return std::nullopt;
+  p.m_method = BKProbeMethod::getNoBody;
+  do {
+    std::string error;
+    if (!hops.Next(p.m_answer.m_strHeaders, p.m_strPageUrl, error)) co_return Fail(error);
+    if (auto failed = co_await Resend(p, p.m_strPageUrl)) co_return failed;
+  } while (hops.IsRedirect(p.m_nStatus) && hops.MayFollow());
+  std::string tooMany = hops.TooManyText(p.m_nStatus);
+  if (!tooMany.empty()) co_return Fail(tooMany);
+  if (p.m_nStatus != 200) co_return Fail(kRedirectStatus + std::to_string(p.m_nStatus));
+  co_return std::nullopt;
+}
+
+// The page's Last-Modified; without a usable one, and when ChangeWithoutDate
+// asks for it, none (the validators decide).
+std::optional<BKProbeResult> LastModified(const Probe& p) {
+  if (p.m_nStatus < 200 || p.m_nStatus > 299) return Fail(BKProbeStatusText(p.m_nStatus));
+  std::string lastModified;
+  const bool hasDate =
+      BKFindHeader(p.m_answer.m_strHeaders, "Last-Modified", lastModified) && !lastModified.empty();
+  BKDateTime date;
+  if (p.m_options.m_bChangeWithoutDate && !(hasDate && ParseServerTime(lastModified, date))) {
+    return std::nullopt;
+  }
+  if (!hasDate) return Fail(kNoLastModified);
+  return BKProbeResult{true, lastModified};
+}
+
+// No date to go by: the page's ETag, else what its body hashes to.
+BKProbeStep<BKProbeResult> Validators(Probe& p) {
+  BKProbeResult result{true, ""};
+  result.m_bValidator = true;
+  std::string etag;
+  if (BKFindHeader(p.m_answer.m_strHeaders, "ETag", etag) && !etag.empty()) {
+    result.m_validator = {BKValidatorKind::etag, etag};
+    co_return result;
+  }
+  p.m_method = BKProbeMethod::getIntoHash;
+  const BKProbeAnswer answer = co_await p.m_io.Perform(Request(p, p.m_strPageUrl));
+  if (answer.m_setup != BKProbeAnswer::Setup::ok) co_return Fail(kHeadersFailed);
+  // A body cut at the hash's limit ends the transfer early: that is no failure.
+  if (answer.m_rc != CURLE_OK && !(answer.m_rc == CURLE_WRITE_ERROR && answer.m_bBodyCut)) {
+    co_return Fail(kSendFailed + answer.m_strError);
+  }
+  if (!answer.m_nStatus) co_return Fail(kNoStatus);
+  if (answer.m_nStatus < 200 || answer.m_nStatus > 299) {
+    co_return Fail(BKProbeStatusText(answer.m_nStatus));
+  }
+  result.m_validator = {BKValidatorKind::bodyHash, answer.m_strBodyHash};
+  co_return result;
 }
 
 }  // namespace
 
 BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
-  const BKSurveyOptions& options = io.Options();
-  std::string requestUrl;
-  if (BKRequestUrlFor(url, options.m_bHttps, requestUrl) != BKUrlCheck::http) {
+  Probe p(io, std::move(url));
+  if (BKRequestUrlFor(p.m_strUrl, p.m_options.m_bHttps, p.m_strRequestUrl) != BKUrlCheck::http) {
     co_return Fail(kBadUrl);
   }
-  BKTransfer* transfer = io.Transfer();
-  if (!transfer) {
-    co_return Fail(std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT));
+  p.m_strPageUrl = p.m_strRequestUrl;
+  // In this order; each may end the probe. A new step goes into this list.
+  for (Step (*step)(Probe&) : {Head, Credentials, RetryAfter, FallbackGet, Redirects}) {
+    if (std::optional<BKProbeResult> end = co_await step(p)) co_return std::move(*end);
   }
-  CURL* curl = transfer->Handle();
-
-  BKCHandle<curl_slist, curl_slist_free_all> headers;
-  for (const char* h : {"Accept: text/*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
-    curl_slist* list = curl_slist_append(headers.get(), h);
-    if (!list) co_return Fail(kHeadersFailed);
-    // The first append makes the head; later ones return it again.
-    (void)headers.release();
-    headers.reset(list);
-  }
-  // The whole transfer is bounded: a HEAD is one send and one header receive.
-  if (curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) != CURLE_OK ||
-      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK ||
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, g_nSurveyTimeoutMs) != CURLE_OK ||
-      !SetModernOptions(curl, options)) {
-    co_return Fail(kHeadersFailed);
-  }
-  // The list must not outlive its use by the handle.
-  struct BKHeadersOff {
-    CURL* m_pCurl;
-    ~BKHeadersOff() { curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr); }
-  } headersOff{curl};
-
-  std::string failure;
-  if (co_await io.Perform(requestUrl, failure) != CURLE_OK) {
-    // A 1xx with nothing after it is the server's last word.
-    long informational = transfer->InformationalStatus();
-    co_return Fail(informational ? BKProbeStatusText(informational) : kSendFailed + failure);
-  }
-  bool ok = false;
-  long status = ResponseCode(curl, ok);
-  if (!ok) co_return Fail(kNoStatus);
-
-  if (status == 401) {
-    std::string user, password;
-    BKCredentialsGuard guard{curl, user, password};
-    if (!co_await io.AskCredentials(BKUrlForDisplay(url), user, password)) co_return Fail(kRefused);
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, BKAuthScheme(transfer->ResponseHeaders()));
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    if (co_await io.Perform(requestUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
-    long again = ResponseCode(curl, ok);
-    if (ok) status = again;
-  }
-
-  // Too many requests, or busy: wait as long as the server asks (other
-  // hosts go on meanwhile) and ask once more.
-  std::string retryAfter;
-  int seconds = 0;
-  if (options.m_bRetryAfter && (status == 429 || status == 503) &&
-      BKFindHeader(transfer->ResponseHeaders(), "Retry-After", retryAfter) &&
-      BKRetryAfterSeconds(retryAfter, std::time(nullptr), seconds)) {
-    co_await io.Delay(seconds * 1000L);
-    if (co_await io.Perform(requestUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
-    status = ResponseCode(curl, ok);
-    if (!ok) co_return Fail(kNoStatus);
-  }
-
-  // Set from the first GET on, until the probe ends.
-  std::optional<BKGetWithoutBody> get;
-  if (options.m_bGetFallback && (status == 405 || status == 501)) {
-    get.emplace(curl);
-    if (co_await io.Perform(requestUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
-    status = ResponseCode(curl, ok);
-    if (!ok) co_return Fail(kNoStatus);
-  }
-
-  BKRedirects hops(options, requestUrl);
-  std::string pageUrl = requestUrl;
-  if (hops.IsRedirect(status)) {
-    if (!get) get.emplace(curl);
-    do {
-      std::string error;
-      if (!hops.Next(transfer->ResponseHeaders(), pageUrl, error)) co_return Fail(error);
-      if (co_await io.Perform(pageUrl, failure) != CURLE_OK) co_return Fail(kSendFailed + failure);
-      status = ResponseCode(curl, ok);
-      if (!ok) co_return Fail(kNoStatus);
-    } while (hops.IsRedirect(status) && hops.MayFollow());
-    std::string tooMany = hops.TooManyText(status);
-    if (!tooMany.empty()) co_return Fail(tooMany);
-    if (status != 200) co_return Fail(kRedirectStatus + std::to_string(status));
-  }
-
-  if (status < 200 || status > 299) co_return Fail(BKProbeStatusText(status));
-  std::string lastModified;
-  const bool hasDate = BKFindHeader(transfer->ResponseHeaders(), "Last-Modified", lastModified) &&
-                       !lastModified.empty();
-  BKDateTime date;
-  if (!options.m_bChangeWithoutDate || (hasDate && ParseServerTime(lastModified, date))) {
-    if (!hasDate) co_return Fail(kNoLastModified);
-    co_return BKProbeResult{true, lastModified};
-  }
-
-  // No date to go by: the page's ETag, else what its body hashes to.
-  BKProbeResult result{true, ""};
-  result.m_bValidator = true;
-  std::string etag;
-  if (BKFindHeader(transfer->ResponseHeaders(), "ETag", etag) && !etag.empty()) {
-    result.m_validator = {BKValidatorKind::etag, etag};
-    co_return result;
-  }
-  get.reset();
-  BKGetIntoHash body(curl);
-  const CURLcode rc = co_await io.Perform(pageUrl, failure);
-  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && body.m_bFull)) {
-    co_return Fail(kSendFailed + failure);
-  }
-  status = ResponseCode(curl, ok);
-  if (!ok) co_return Fail(kNoStatus);
-  if (status < 200 || status > 299) co_return Fail(BKProbeStatusText(status));
-  result.m_validator = {BKValidatorKind::bodyHash, body.m_hash.Hex()};
-  co_return result;
+  if (std::optional<BKProbeResult> dated = LastModified(p)) co_return std::move(*dated);
+  co_return co_await Validators(p);
 }
 
 bool BKRefusedAsHttps(const std::string& url, const BKProbeResult& result) {
@@ -252,64 +220,4 @@ bool BKRefusedAsHttps(const std::string& url, const BKProbeResult& result) {
   return !result.m_bOk && result.m_strText == kBadUrl &&
          BKRequestUrl(url, requestUrl) == BKUrlCheck::notHttp &&
          BKRequestUrlFor(url, true, requestUrl) == BKUrlCheck::http;
-}
-
-CBKProbe::CBKProbe(BKProgress& progress, BKLog& log, BKCredentialsPrompt* prompt)
-    : m_progress(progress), m_log(log), m_pPrompt(prompt) {}
-
-CBKProbe::~CBKProbe() = default;
-
-bool CBKProbe::OpenSurveySession(const std::string& logPath) {
-  if (m_log.OpenLog(logPath)) m_log.WriteLogStart();
-  m_pSession = std::make_unique<CBKInternetSession>(m_progress, m_log);
-  return m_pSession->Open();
-}
-
-void CBKProbe::CloseSurveySession() {
-  m_pSession.reset();
-  m_log.WriteLogEnd();
-  m_log.CloseLog();
-}
-
-namespace {
-
-// One URL, then no more.
-class BKOneUrlFeed : public BKSurveyFeed {
- public:
-  explicit BKOneUrlFeed(const std::string& url) : m_strUrl(url) {}
-  bool NextItems(std::vector<BKSurveyItem>& items) override {
-    if (m_bGiven) return false;
-    m_bGiven = true;
-    items.push_back({m_strUrl, true});
-    return true;
-  }
-  bool ItemDone(long, const BKProbeResult* result) override {
-    if (result) m_result = *result;
-    return true;
-  }
-  BKProbeResult m_result;
-
- private:
-  std::string m_strUrl;
-  bool m_bGiven = false;
-};
-
-}  // namespace
-
-bool CBKProbe::ProbeUrl(const std::string& url, std::string& text) {
-  const BKProbeResult result = ProbeWith(url, BKSurveyOptions{});
-  text = result.m_strText;
-  return result.m_bOk;
-}
-
-BKProbeResult CBKProbe::ProbeWith(const std::string& url, const BKSurveyOptions& given) {
-  if (!m_pSession) {
-    return BKProbeResult(false, std::string(kNoConnection) + curl_easy_strerror(CURLE_FAILED_INIT));
-  }
-  BKSurveyOptions options = given;
-  options.m_nConnections = 1;
-  BKOneUrlFeed feed(url);
-  BKSurveyEngine engine(*m_pSession, m_progress, m_log, m_pPrompt, options);
-  engine.Run(feed);
-  return feed.m_result;
 }

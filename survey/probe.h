@@ -1,25 +1,23 @@
 #pragma once
 // Asks one web server when a page last changed (HTTP HEAD, Last-Modified).
-// BKProbeItem holds what a probe does with the answers; the survey engine
-// runs many of them side by side within the session all probes of a run
-// share. CBKProbe asks about one URL at a time with it.
+// BKProbeItem holds what a probe does with the answers, as a short sequence
+// of steps; the survey engine (survey/survey_engine.h) runs many of them side
+// by side.
 
-#include <memory>
 #include <string>
 
 #include "survey/probe_io.h"
-#include "survey/survey_options.h"
-
-class BKProgress;
-class BKLog;
-class CBKInternetSession;
+#include "survey/probe_result.h"
 
 // Send and receive time-out of one request. Tests may lower it.
 extern long g_nSurveyTimeoutMs;
 constexpr long BK_SURVEY_TIMEOUT_MS = 30000;
 
 // How the front end asks for credentials after a 401. Without one, a 401 counts
-// as a refused password.
+// as a refused password. Called on the thread that runs the survey; it blocks
+// that thread (other probes go on meanwhile), so it must give up and return
+// false soon after the run's progress model is cancelled: a stop must not
+// wait for the user.
 class BKCredentialsPrompt {
  public:
   virtual ~BKCredentialsPrompt() = default;
@@ -39,28 +37,3 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url);
 // True when the probe refused url only because it is https and the Https
 // option was off: the survey's end counts these.
 bool BKRefusedAsHttps(const std::string& url, const BKProbeResult& result);
-
-class CBKProbe {
- public:
-  CBKProbe(BKProgress& progress, BKLog& log, BKCredentialsPrompt* prompt);
-  ~CBKProbe();
-
-  // Opens the log (writing its start lines), opens the session.
-  bool OpenSurveySession(const std::string& logPath);
-  // One probe on its own: true with the Last-Modified text as sent, or false
-  // with an error text. Connections kept from earlier probes serve it.
-  bool ProbeUrl(const std::string& url, std::string& text);
-  // The same with the options given (ProbeUrl takes the defaults).
-  BKProbeResult ProbeWith(const std::string& url, const BKSurveyOptions& options);
-  // Closes the session, ends and closes the log.
-  void CloseSurveySession();
-
-  // The open session, for the engine; null when none.
-  CBKInternetSession* Session() const { return m_pSession.get(); }
-
- private:
-  BKProgress& m_progress;
-  BKLog& m_log;
-  BKCredentialsPrompt* m_pPrompt;
-  std::unique_ptr<CBKInternetSession> m_pSession;
-};

@@ -1,119 +1,114 @@
 #pragma once
 // What one item's probe works with while the survey engine runs many side by
-// side: the probe is a coroutine (BKProbeTask) that sets its easy handle's
-// options and awaits the engine for each request, for the credentials prompt
+// side: the probe (BKProbeTask, survey/probe.cpp) says what it wants as
+// values and awaits the engine for each request, for the credentials prompt
 // and for a pause. It runs on the engine's worker thread; while it waits,
-// the other probes go on.
+// the other probes go on. How a request goes on the wire (libcurl, the
+// handle's options) is the engine's business: a fake of this class answers
+// the probe without sockets.
+//
+// Every awaiter owns its arguments and the answer is handed over as a value
+// when the probe resumes, so nothing points into a probe's frame while it
+// waits. A cancelled probe never resumes: it is destroyed where it waits.
 
 #include <curl/curl.h>
 
 #include <coroutine>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "survey/validator.h"
+#include "survey/probe_task.h"
 
-class BKTransfer;
 struct BKSurveyOptions;
 
-// What a probe found out: the Last-Modified text as sent, or an error text;
-// or, for a page without a usable date when ChangeWithoutDate is on, a
-// validator to compare (m_bOk with an empty text).
-struct BKProbeResult {
-  BKProbeResult() = default;
-  BKProbeResult(bool ok, std::string text) : m_bOk(ok), m_strText(std::move(text)) {}
-
-  bool m_bOk = false;
-  std::string m_strText;
-  bool m_bValidator = false;
-  BKValidator m_validator;
-};
-
-// The coroutine of one probe. It starts suspended; the engine resumes it and,
-// after each resume, looks whether it has ended.
-class BKProbeTask {
+// A user name and password; wiped when they go.
+class BKCredentials {
  public:
-  struct promise_type {
-    BKProbeResult m_result;
-    BKProbeTask get_return_object() {
-      return BKProbeTask(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
-    void return_value(BKProbeResult result) { m_result = std::move(result); }
-    void unhandled_exception() noexcept { m_result = {false, "UnKnownError"}; }
-  };
+  BKCredentials() = default;
+  BKCredentials(std::string user, std::string password)
+      : m_strUser(std::move(user)), m_strPassword(std::move(password)) {}
+  BKCredentials(const BKCredentials&) = delete;
+  BKCredentials& operator=(const BKCredentials&) = delete;
+  BKCredentials(BKCredentials&& other) noexcept { *this = std::move(other); }
+  BKCredentials& operator=(BKCredentials&& other) noexcept;
+  ~BKCredentials() { Wipe(); }
 
-  BKProbeTask() = default;
-  explicit BKProbeTask(std::coroutine_handle<promise_type> h) : m_h(h) {}
-  BKProbeTask(BKProbeTask&& other) noexcept : m_h(std::exchange(other.m_h, {})) {}
-  BKProbeTask& operator=(BKProbeTask&& other) noexcept {
-    if (this != &other) {
-      if (m_h) m_h.destroy();
-      m_h = std::exchange(other.m_h, {});
-    }
-    return *this;
-  }
-  ~BKProbeTask() {
-    if (m_h) m_h.destroy();
-  }
-
-  std::coroutine_handle<> Handle() const { return m_h; }
-  bool Done() const { return !m_h || m_h.done(); }
-  const BKProbeResult& Result() const { return m_h.promise().m_result; }
+  const std::string& User() const { return m_strUser; }
+  const std::string& Password() const { return m_strPassword; }
 
  private:
-  std::coroutine_handle<promise_type> m_h;
+  void Wipe();
+  std::string m_strUser;
+  std::string m_strPassword;
+};
+
+enum class BKProbeMethod {
+  head,         // HEAD
+  getNoBody,    // GET whose body stays unread; its connection serves no other request
+  getIntoHash,  // GET whose body, up to the hash's limit, goes into the body hash
+};
+
+struct BKProbeRequest {
+  std::string m_strUrl;
+  BKProbeMethod m_method = BKProbeMethod::head;
+  // For this request only (the resend after a 401), with the server's scheme.
+  std::optional<BKCredentials> m_credentials;
+  long m_nAuthScheme = CURLAUTH_BASIC;
+};
+
+struct BKProbeAnswer {
+  enum class Setup {
+    ok,
+    noHandle,     // no easy handle could be made
+    notAccepted,  // the handle refused the request's options
+  };
+  Setup m_setup = Setup::ok;
+  CURLcode m_rc = CURLE_OK;
+  std::string m_strError;     // libcurl's text for m_rc when it failed
+  long m_nStatus = 0;         // of the last response; 0 when none could be read
+  long m_nInformational = 0;  // a 1xx that was the server's last complete answer
+  std::string m_strHeaders;   // of the last response, CR LF after each line
+  std::string m_strBodyHash;  // getIntoHash: hex digest of the body taken
+  bool m_bBodyCut = false;    // getIntoHash: the body went past the limit and was cut
 };
 
 class BKProbeIo {
  public:
   virtual ~BKProbeIo() = default;
 
-  // The item's easy handle (null when none could be made). Options the probe
-  // sets for one request it puts back afterwards: the handle serves the next
-  // item too.
-  virtual BKTransfer* Transfer() = 0;
   virtual const BKSurveyOptions& Options() const = 0;
 
-  // co_await io.Perform(url, error): one request to url with the handle's
-  // options; gives libcurl's result (error holds its text on failure). The
+  // co_await io.Perform(request): one request; the answer, whatever came. The
   // request waits, unsent, while its host has as many requests in flight as
   // it may; its time-out starts when it is sent.
   struct PerformAwaiter {
     BKProbeIo& m_io;
-    const std::string& m_strUrl;
-    std::string& m_strError;
+    BKProbeRequest m_request;
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> h) {
-      return m_io.StartTransfer(m_strUrl, m_strError, h);
+      return m_io.StartTransfer(std::move(m_request), h);
     }
-    CURLcode await_resume() const noexcept { return m_io.m_rc; }
+    BKProbeAnswer await_resume() { return std::exchange(m_io.m_answer, {}); }
   };
-  PerformAwaiter Perform(const std::string& url, std::string& error) {
-    return {*this, url, error};
-  }
+  PerformAwaiter Perform(BKProbeRequest request) { return {*this, std::move(request)}; }
 
-  // co_await io.AskCredentials(url, user, password): the front end's prompt,
-  // one at a time, on the thread that runs the survey; true when credentials
-  // were entered. Without a prompt, false at once.
+  // co_await io.AskCredentials(url): the front end's prompt, one at a time,
+  // on the thread that runs the survey; the credentials entered, or none.
+  // Without a prompt, none at once.
   struct PromptAwaiter {
     BKProbeIo& m_io;
-    const std::string& m_strUrl;
-    std::string& m_strUser;
-    std::string& m_strPassword;
+    std::string m_strUrl;
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> h) {
-      return m_io.StartPrompt(m_strUrl, m_strUser, m_strPassword, h);
+      return m_io.StartPrompt(std::move(m_strUrl), h);
     }
-    bool await_resume() const noexcept { return m_io.m_bAnswer; }
+    std::optional<BKCredentials> await_resume() { return std::exchange(m_io.m_credentials, {}); }
   };
-  PromptAwaiter AskCredentials(const std::string& url, std::string& user, std::string& password) {
-    return {*this, url, user, password};
-  }
+  PromptAwaiter AskCredentials(std::string url) { return {*this, std::move(url)}; }
 
-  // co_await io.Delay(ms): asks again after ms milliseconds; other probes go
-  // on meanwhile. A cancelled survey still waits for it.
+  // co_await io.Delay(ms): goes on after ms milliseconds; other probes go on
+  // meanwhile, and a cancel ends the wait at once.
   struct DelayAwaiter {
     BKProbeIo& m_io;
     long m_nMs;
@@ -125,13 +120,12 @@ class BKProbeIo {
 
  protected:
   // Each returns false when the answer is there at once (set below) and the
-  // probe goes on without waiting; true when h is resumed later.
-  virtual bool StartTransfer(const std::string& url, std::string& error,
-                             std::coroutine_handle<> h) = 0;
-  virtual bool StartPrompt(const std::string& url, std::string& user, std::string& password,
-                           std::coroutine_handle<> h) = 0;
+  // probe goes on without waiting; true when h is resumed later, after the
+  // answer was set.
+  virtual bool StartTransfer(BKProbeRequest request, std::coroutine_handle<> h) = 0;
+  virtual bool StartPrompt(std::string url, std::coroutine_handle<> h) = 0;
   virtual bool StartDelay(long ms, std::coroutine_handle<> h) = 0;
 
-  CURLcode m_rc = CURLE_OK;  // of the last Perform
-  bool m_bAnswer = false;    // of the last AskCredentials
+  BKProbeAnswer m_answer;                      // for the Perform in hand
+  std::optional<BKCredentials> m_credentials;  // for the AskCredentials in hand
 };

@@ -50,8 +50,9 @@ class BKProgress {
   // Tells the observers that the run is waiting (OnWaiting).
   void NotifyWaiting();
 
-  // Set by a front end (a button, a stop signal), never cleared; the run reads
-  // it between items. Lock-free, so a signal handler may set it.
+  // Set by a front end (a button, a stop signal), never cleared; the run looks
+  // at least every 100 ms and ends at once, dropping the items in flight.
+  // Lock-free, so a signal handler or another thread may set it.
   void Cancel() { m_bCancel.store(true); }
   bool IsCancelled() const { return m_bCancel.load(); }
 

@@ -2,11 +2,20 @@
 
 #include "app/paths.h"
 #include "app/settings.h"
+#include "survey/survey_record.h"
 
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
+  const std::string& file = paths.m_szSettingsPath;
   return BKSurveyContext{
-      log, paths.m_szLogPath, paths.m_strLastSearch, [](const std::string& text) {
-        return BKWriteProfileString(BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
-      },
-      BKLoadSurveyOptions()};
+      .m_log = log,
+      .m_strLogPath = paths.m_szLogPath,
+      .m_strLastSearch = paths.m_strLastSearch,
+      .m_writeLastSearch =
+          [file](const std::string& text) {
+            return BKWriteProfileString(file, BK_SETTINGS_SECTION, BK_LAST_SEARCH_ENTRY, text);
+          },
+      .m_strSettingsFile = file,
+      .m_strRecordPath = BKSurveyRecordPath(paths),
+      .m_options = BKLoadSurveyOptions(file),
+  };
 }

@@ -16,6 +16,10 @@ struct BKSurveyContext {
   std::string m_strLastSearch;  // LastSearch as read at start-up; empty if absent
   // Stores the new LastSearch text; false when it could not be written.
   std::function<bool(const std::string&)> m_writeLastSearch;
+  std::string m_strSettingsFile;  // where m_options are read again (the window, before each run)
+  // The survey record each ended survey replaces (survey/survey_record.h);
+  // empty: none is kept.
+  std::string m_strRecordPath;
   // Connections and today's-web options; the defaults unless the front end
   // loaded them (BKLoadSurveyOptions) or a terminal option changed them.
   BKSurveyOptions m_options;
@@ -23,5 +27,5 @@ struct BKSurveyContext {
 
 // The context of a program whose paths were built and LastSearch loaded: the
 // log at paths' log path, LastSearch written to the settings file, the
-// options as the settings file has them.
+// options as the settings file has them, the record where the paths put it.
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths);

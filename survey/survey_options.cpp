@@ -30,6 +30,15 @@ constexpr BKSurveyKey kKeys[] = {
     {"UserAgent", BKKeyKind::text},
 };
 
+// A text that goes into a request header: a line break there would add
+// headers of its own, so no control character is taken.
+bool WireSafe(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 const BKSurveyKey* FindKey(const std::string& name) {
   for (const BKSurveyKey& key : kKeys) {
     if (BKEqualsNoCase(name, key.m_szName)) return &key;
@@ -90,11 +99,11 @@ BKSurveyOptions BKSurveySettings::Effective() const {
   return o;
 }
 
-BKSurveySettings BKLoadSurveySettings() {
+BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile) {
   BKSurveySettings s;
   for (const BKSurveyKey& key : kKeys) {
     std::string text;
-    if (!BKGetProfileString(BK_SURVEY_SECTION, key.m_szName, text)) continue;
+    if (!BKGetProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, text)) continue;
     switch (key.m_kind) {
       case BKKeyKind::flag: ParseFlag(text, *Flag(s, key.m_szName)); break;
       case BKKeyKind::number: {
@@ -105,23 +114,26 @@ BKSurveySettings BKLoadSurveySettings() {
         break;
       }
       case BKKeyKind::text:
-        if (!text.empty()) s.m_options.m_strUserAgent = text;
+        // One edited by hand into something unsafe is passed over.
+        if (!text.empty() && WireSafe(text)) s.m_options.m_strUserAgent = text;
         break;
     }
   }
   return s;
 }
 
-bool BKSaveSurveySettings(const BKSurveySettings& settings) {
+bool BKSaveSurveySettings(const std::string& settingsFile, const BKSurveySettings& settings) {
   for (const BKSurveyKey& key : kKeys) {
     std::string value;
     BKGetSurveySetting(settings, key.m_szName, value);
-    if (!BKWriteProfileString(BK_SURVEY_SECTION, key.m_szName, value)) return false;
+    if (!BKWriteProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, value)) return false;
   }
   return true;
 }
 
-BKSurveyOptions BKLoadSurveyOptions() { return BKLoadSurveySettings().Effective(); }
+BKSurveyOptions BKLoadSurveyOptions(const std::string& settingsFile) {
+  return BKLoadSurveySettings(settingsFile).Effective();
+}
 
 std::vector<std::string> BKSurveyKeyNames() {
   std::vector<std::string> names;
@@ -167,6 +179,10 @@ bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
       return true;
     }
     case BKKeyKind::text:
+      if (!WireSafe(value)) {
+        error = name + " must not contain control characters such as line breaks or tabs";
+        return false;
+      }
       settings.m_options.m_strUserAgent = value.empty() ? BKSurveyOptions{}.m_strUserAgent : value;
       return true;
   }

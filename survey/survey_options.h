@@ -37,12 +37,12 @@ struct BKSurveySettings {
 
 // Reads [Survey]; absent or unreadable keys keep the defaults above, numbers
 // are clamped to a sane range.
-BKSurveySettings BKLoadSurveySettings();
+BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile);
 // Writes every key; false when the settings file could not be written.
-bool BKSaveSurveySettings(const BKSurveySettings& settings);
+bool BKSaveSurveySettings(const std::string& settingsFile, const BKSurveySettings& settings);
 // The options in effect: the single keys, with Modern=true applying
 // SetModern() on top.
-BKSurveyOptions BKLoadSurveyOptions();
+BKSurveyOptions BKLoadSurveyOptions(const std::string& settingsFile);
 
 // The keys by name, as a terminal reads and writes them, in the order they are listed.
 std::vector<std::string> BKSurveyKeyNames();

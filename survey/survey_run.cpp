@@ -1,6 +1,7 @@
 #include "survey/survey_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -10,8 +11,10 @@
 #include "store/file_update.h"
 #include "survey/log.h"
 #include "survey/probe.h"
+#include "survey/probe_result.h"
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
+#include "survey/survey_record.h"
 #include "survey/url_display.h"
 #include "survey/validator.h"
 
@@ -73,7 +76,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     ++m_nDone;
     m_progress.m_nDone = static_cast<int>(m_nDone);
     m_progress.SetProgress(static_cast<int>(100 * (m_nDone + 1) / (m_nTotal + 1)));
-    // Seen only here: the items in hand are always finished and written first.
+    // The engine drops the items in flight at a cancel; one that ended
+    // before is written first.
     if (!m_progress.IsCancelled()) return true;
     if (m_result.m_end == BKSurveyEnd::completed) m_result.m_end = BKSurveyEnd::cancelled;
     return false;
@@ -115,7 +119,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
     if (written && m_bUpdated) {
-      m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime});
+      m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime,
+                                                   listed.m_strURL, listed.m_stLastUpdate});
     }
     if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
@@ -153,24 +158,29 @@ class BKSurveyLoop : public BKSurveyFeed {
   // False when the item could not be written (message shown).
   bool Write(const std::string& itemRel, const std::string& probedUrl,
              const BKProbeOutcome& outcome) {
-    bool applied = false;
-    bool changed = false;  // a validator differs from the stored one
+    // Read right after UpdateItem. The change holds copies: the batch asks it
+    // again at its commit when another program rewrote the item meanwhile.
+    struct Applied {
+      bool m_bApplied = false;
+      bool m_bChanged = false;  // a validator differs from the stored one
+    };
+    auto applied = std::make_shared<Applied>();
     m_bUpdated = false;
-    auto change = [&](BKItem& item) {
+    auto change = [applied, outcome, probedUrl](BKItem& item) {
       // Switched off or pointed elsewhere during the run: not ours to change.
       if (!item.m_bSearchTaisyo || item.m_strURL != probedUrl) return false;
       if (outcome.m_bSetTime) item.m_stLastUpdate = outcome.m_stTime;
       if (outcome.m_bSetStatus) item.m_strSearchedStatus = outcome.m_strStatus;
       if (outcome.m_bValidator) {
-        changed = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
+        applied->m_bChanged = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
       }
-      applied = true;
+      applied->m_bApplied = true;
       return true;
     };
     switch (m_doc.UpdateItem(itemRel, change, &m_batch)) {
       case BKItemUpdate::written:
       case BKItemUpdate::unchanged:
-        if (applied && (outcome.m_bNew || changed)) {
+        if (applied->m_bApplied && (outcome.m_bNew || applied->m_bChanged)) {
           ++m_result.m_nUpdated;
           m_bUpdated = true;
         }
@@ -194,11 +204,33 @@ class BKSurveyLoop : public BKSurveyFeed {
   long m_nListed = 0;                            // items handed to the engine
   long long m_nDone = 0;                         // items ended
   std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
-  BKWriteBatch m_batch;                 // one for the run: durability paid once
-  std::set<std::string> m_probeFailed;  // full paths, so that no item counts twice
+  BKWriteBatch m_batch;                          // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;           // full paths, so that no item counts twice
   std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
-  bool m_bUpdated = false;              // the last Write stored a time new since LastSearch
+  bool m_bUpdated = false;  // the last Write stored a time new since LastSearch
 };
+
+// The record of a survey that ended: its counts and what it found.
+BKSurveyRecord BKMakeSurveyRecord(const BKSurveyResult& result, const std::string& started) {
+  BKSurveyRecord record;
+  record.m_strStarted = started;
+  record.m_strEnded = BKRecordNow();
+  record.m_bCancelled = result.m_end == BKSurveyEnd::cancelled;
+  record.m_nSurveyed = result.m_nSurveyed;
+  record.m_nUpdated = result.m_nUpdated;
+  record.m_nErrors = result.m_nErrors;
+  record.m_nHttpsSkipped = result.m_nHttpsSkipped;
+  for (const BKSurveyUpdate& update : result.m_vecUpdated) {
+    BKRecordItem item;
+    item.m_strFolder = update.m_strFolder;
+    item.m_strTitle = update.m_strTitle;
+    item.m_strUrl = BKUrlForDisplay(update.m_strUrl);
+    FormatStoredTime(update.m_stPrevious, item.m_strPrevious);
+    FormatStoredTime(update.m_stTime, item.m_strUpdated);
+    record.m_vecItems.push_back(std::move(item));
+  }
+  return record;
+}
 
 }  // namespace
 
@@ -208,10 +240,19 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   BKSurveyResult result;
   // A page that changes after its item was probed must count as new next time.
   const BKDateTime started = BKNow();
-  CBKProbe probe(progress, context.m_log, prompt);
-  if (!probe.OpenSurveySession(context.m_strLogPath)) {
+  const std::string startedIso = BKRecordNow();
+  BKLog& log = context.m_log;
+  if (log.OpenLog(context.m_strLogPath)) log.WriteLogStart();
+  BKSurveyEngine engine(progress, log, prompt);
+  // The log's end after the session's last lines, whichever way the run ends.
+  auto close = [&] {
+    engine.Close();
+    log.WriteLogEnd();
+    log.CloseLog();
+  };
+  if (!engine.Open()) {
     BKMessageBox("ｾｯｼｮﾝを初期化出来ませんでした", BKIcon::exclamation);
-    probe.CloseSurveySession();
+    close();
     result.m_end = BKSurveyEnd::sessionFailed;
     return result;
   }
@@ -231,19 +272,26 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   progress.m_nDone = 0;
 
   BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
-  BKSurveyEngine engine(*probe.Session(), progress, context.m_log, prompt, context.m_options);
-  engine.Run(loop);
+  const bool whole = engine.Run(loop, context.m_options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
   if (result.m_end == BKSurveyEnd::folderFailed) {
-    probe.CloseSurveySession();
+    close();
     return result;
+  }
+  // Cancelled while items were in flight: none of them said so.
+  if (!whole && result.m_end == BKSurveyEnd::completed) {
+    result.m_end = BKSurveyEnd::cancelled;
   }
   progress.SetProgress(100);
 
   result.m_bSearchedSinceStart = true;
   std::string text;
   if (FormatStoredTime(started, text) && context.m_writeLastSearch) context.m_writeLastSearch(text);
-  probe.CloseSurveySession();
+  if (!context.m_strRecordPath.empty()) {
+    BKWriteSurveyRecord(context.m_strRecordPath, BKMakeSurveyRecord(result, startedIso),
+                        result.m_strRecordError);
+  }
+  close();
   return result;
 }

@@ -14,7 +14,7 @@ class BKCredentialsPrompt;
 
 enum class BKSurveyEnd {
   completed,      // every folder done
-  cancelled,      // stopped by the user after the item in hand
+  cancelled,      // stopped by the user; items in flight then are left as they were
   sessionFailed,  // "ｾｯｼｮﾝを初期化出来ませんでした"
   folderFailed,   // "ｱｲﾃﾑ取得中にｴﾗｰが発生しました"
 };
@@ -24,6 +24,8 @@ struct BKSurveyUpdate {
   std::string m_strFolder;  // "BookMark\\News"
   std::string m_strTitle;
   BKDateTime m_stTime;  // the new update time, as stored
+  std::string m_strUrl;    // the URL probed, as stored
+  BKDateTime m_stPrevious;  // the update time before the survey (empty if none)
 };
 
 struct BKSurveyResult {
@@ -34,6 +36,9 @@ struct BKSurveyResult {
   int m_nWriteFailures = 0;  // items that could not be written (also in m_nErrors)
   int m_nHttpsSkipped = 0;   // https items refused because the Https option is off
   std::vector<BKSurveyUpdate> m_vecUpdated;  // the m_nUpdated items, in list order
+  // Why the survey record (survey/survey_record.h) could not be written; empty
+  // when it was, or when the context names none.
+  std::string m_strRecordError;
   // Ended normally or by cancel: the window's item pictures now compare with
   // LastSearch (it keeps its own flag from this).
   bool m_bSearchedSinceStart = false;
@@ -45,7 +50,8 @@ struct BKSurveyResult {
 // a target (or now has another URL) is left alone, other edits are kept. Ended
 // normally or by cancel: m_bSearchedSinceStart set and LastSearch written
 // through the context as the time the run started (Japan time); the context's
-// own LastSearch stays the start-up value. The caller refreshes its views.
+// own LastSearch stays the start-up value, and the survey record replaced
+// when the context names one. The caller refreshes its views.
 BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
                            const std::vector<std::string>& folders, BKProgress& progress,
                            BKCredentialsPrompt* prompt);

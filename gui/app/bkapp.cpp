@@ -6,7 +6,7 @@
 
 #include "gui/app/main_frame.h"
 #include "gui/widgets/message_dialog.h"
-#include "app/globals.h"
+#include "app/paths.h"
 
 int CBKApp::s_nStartStatus = 0;
 
@@ -30,12 +30,11 @@ bool CBKApp::OnInit() {
 
   BKInstallGuiMessageHandler();
   s_nStartStatus = 1;
-  if (!g_paths.Build(m_strHome)) return false;
-  if (!g_paths.CreateDirs()) return false;
-  g_paths.LoadLastSearch();
+  const std::optional<BKPaths> paths = BKStartUp(m_strHome);
+  if (!paths) return false;
   s_nStartStatus = 0;
 
-  m_pFrame = new CMainFrame;
+  m_pFrame = new CMainFrame(*paths);
   SetTopWindow(m_pFrame);
   m_pFrame->Show();
   m_pFrame->SetDestroyHook([this] {

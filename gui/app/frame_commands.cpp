@@ -69,7 +69,7 @@ void CMainFrame::BindCommands() {
       {ID_IMPORT_FIREFOX, [imports] { imports->ImportBrowser(BKBrowser::firefox); }, idle},
       {ID_IMPORT_CHROMIUM, [imports] { imports->ImportBrowser(BKBrowser::chromium); }, idle},
       {ID_SHOW_LOG, [survey] { survey->ShowLog(); }, {}},
-      {ID_SETTINGS, [this] { BKEditSurveySettings(this); }, idle},
+      {ID_SETTINGS, [this] { BKEditSurveySettings(this, m_surveyContext.m_strSettingsFile); }, idle},
       // 表示
       {ID_VIEW_STATUS_BAR, [this] { ToggleStatusBar(); }, {}},
       {ID_NEXT_PANE, [this] { NextPane(); }, {}},

@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
-#include "app/globals.h"
+#include "app/paths.h"
 #include "gui/app/about_dlg.h"
 #include "gui/app/menus.h"
 #include "gui/app/status_bar.h"
@@ -27,10 +27,11 @@ namespace {
 constexpr int kTreePaneWidth = 200;
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(const BKPaths& paths)
     : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
-      m_doc(g_paths.m_szDataDir),
-      m_surveyContext(BKMakeSurveyContext(m_surveyLog, g_paths)) {
+      m_doc(paths.m_szDataDir),
+      m_surveyContext(BKMakeSurveyContext(m_surveyLog, paths)),
+      m_appState{paths.m_strLastSearch} {
   // A new window of the usual size for the screen; nothing is remembered between runs.
   wxRect area = wxDisplay(0u).GetClientArea();
   SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
@@ -52,13 +53,13 @@ CMainFrame::CMainFrame()
   // A pane dragged to nothing would unsplit the window for good.
   m_wndSplitter->SetMinimumPaneSize(16);
   m_pTree = new CFriendTreeView(m_wndSplitter, m_doc);
-  m_pList = new CFriendListView(m_wndSplitter, m_doc, *m_pTree);
+  m_pList = new CFriendListView(m_wndSplitter, m_doc, *m_pTree, m_appState);
   m_wndSplitter->SplitVertically(m_pTree, m_pList, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);
 
   m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree);
   m_pSurvey =
-      std::make_unique<CSurveyCommands>(this, m_doc, *m_pTree, m_surveyContext,
+      std::make_unique<CSurveyCommands>(this, m_doc, *m_pTree, m_surveyContext, m_appState,
                                         [this](const wxString& text) { SetStatusText(text, 0); });
   BindCommands();
 

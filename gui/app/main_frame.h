@@ -11,10 +11,12 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "gui/views/app_state.h"
 #include "store/doc.h"
 #include "survey/log.h"
 #include "survey/survey_context.h"
 
+struct BKPaths;
 class wxSplitterWindow;
 class CBKStatusBar;
 class CFriendTreeView;
@@ -24,11 +26,13 @@ class CSurveyCommands;
 
 class CMainFrame : public wxFrame {
  public:
-  // The collection and the survey's context come from the paths built at start-up.
-  CMainFrame();
+  // The collection, the survey's context and the settings file come from the
+  // paths built at start-up.
+  explicit CMainFrame(const BKPaths& paths);
   ~CMainFrame() override;
 
   CBKDoc& GetDocument() { return m_doc; }
+  BKAppState& GetAppState() { return m_appState; }
   wxSplitterWindow* GetSplitter() const { return m_wndSplitter; }
   CFriendTreeView* GetTreeView() const { return m_pTree; }
   CFriendListView* GetListView() const { return m_pList; }
@@ -58,6 +62,7 @@ class CMainFrame : public wxFrame {
   CBKDoc m_doc;
   BKLog m_surveyLog;
   BKSurveyContext m_surveyContext;
+  BKAppState m_appState;
   CBKStatusBar* m_wndStatusBar = nullptr;
   wxSplitterWindow* m_wndSplitter = nullptr;
   CFriendTreeView* m_pTree = nullptr;

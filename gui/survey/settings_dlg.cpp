@@ -124,10 +124,10 @@ BKSurveySettings CSettingsDlg::GetSettings() const {
   return s;
 }
 
-bool BKEditSurveySettings(wxWindow* pParent) {
-  CSettingsDlg dlg(pParent, BKLoadSurveySettings());
+bool BKEditSurveySettings(wxWindow* pParent, const std::string& settingsFile) {
+  CSettingsDlg dlg(pParent, BKLoadSurveySettings(settingsFile));
   if (dlg.ShowModal() != wxID_OK) return false;
-  if (BKSaveSurveySettings(dlg.GetSettings())) return true;
+  if (BKSaveSurveySettings(settingsFile, dlg.GetSettings())) return true;
   BKMessageBox("設定ﾌｧｲﾙに書き込めませんでした", BKIcon::exclamation);
   return false;
 }

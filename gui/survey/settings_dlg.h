@@ -36,6 +36,7 @@ class CSettingsDlg : public wxDialog {
   BKSurveySettings m_settings;
 };
 
-// The menu command: shows the dialog over pParent and, on OK, writes the
-// settings file (a message when it cannot). True when it was written.
-bool BKEditSurveySettings(wxWindow* pParent);
+// The menu command: shows the dialog over pParent with the settings of
+// settingsFile and, on OK, writes them there (a message when it cannot). True
+// when it was written.
+bool BKEditSurveySettings(wxWindow* pParent, const std::string& settingsFile);

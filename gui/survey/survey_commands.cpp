@@ -5,7 +5,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "app/globals.h"
+#include "gui/views/app_state.h"
 #include "app/message.h"
 #include "gui/survey/show_log.h"
 #include "gui/survey/survey_worker.h"
@@ -20,12 +20,13 @@ const char* const kDiskError = "ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰ
 }  // namespace
 
 CSurveyCommands::CSurveyCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders,
-                                 const BKSurveyContext& context,
+                                 const BKSurveyContext& context, BKAppState& appState,
                                  std::function<void(const wxString&)> showStatus)
     : m_pOwner(owner),
       m_doc(doc),
       m_folders(folders),
       m_context(context),
+      m_appState(appState),
       m_showStatus(std::move(showStatus)) {}
 
 CSurveyCommands::~CSurveyCommands() = default;
@@ -62,7 +63,7 @@ void CSurveyCommands::ShowLog() { BKShowLog(m_context.m_strLogPath); }
 void CSurveyCommands::Start(std::vector<std::string> folders) {
   // As the settings dialog left them, which may be after start-up.
   BKSurveyContext context = m_context;
-  context.m_options = BKLoadSurveyOptions();
+  context.m_options = BKLoadSurveyOptions(context.m_strSettingsFile);
   m_pWorker = std::make_unique<CSurveyWorker>(*this, m_pOwner, m_doc, std::move(context),
                                               std::move(folders), [this] { OnEnded(); });
 }
@@ -71,7 +72,7 @@ void CSurveyCommands::OnEnded() {
   // The progress window goes before the views refresh.
   const BKSurveyResult result = m_pWorker->Finish();
   m_pWorker.reset();
-  if (result.m_bSearchedSinceStart) g_appState.m_bSearchedSinceStart = 1;
+  if (result.m_bSearchedSinceStart) m_appState.m_bSearchedSinceStart = 1;
   if (result.m_nHttpsSkipped > 0 && m_showStatus) {
     m_showStatus(
         wxString::Format(L"https のﾌﾞｯｸﾏｰｸ %d 件は調査していません (ﾂｰﾙ → 設定... で調査できます)",

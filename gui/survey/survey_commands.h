@@ -15,6 +15,7 @@
 #include "survey/survey_context.h"
 
 class BKFolderTarget;
+struct BKAppState;
 class CBKDoc;
 class CSurveyWorker;
 class wxWindow;
@@ -28,8 +29,10 @@ class CSurveyCommands : public wxEvtHandler {
   // owner: the window the progress window stands on (disabled during a run);
   // showStatus: puts a text into the status bar. Every argument outlives the
   // commands.
+  // appState: where a run's end is marked (the frame's; outlives the commands).
   CSurveyCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders,
-                  const BKSurveyContext& context, std::function<void(const wxString&)> showStatus);
+                  const BKSurveyContext& context, BKAppState& appState,
+                  std::function<void(const wxString&)> showStatus);
   // A run still going is cancelled and joined.
   ~CSurveyCommands() override;
 
@@ -50,6 +53,7 @@ class CSurveyCommands : public wxEvtHandler {
   CBKDoc& m_doc;
   BKFolderTarget& m_folders;
   const BKSurveyContext& m_context;
+  BKAppState& m_appState;
   std::function<void(const wxString&)> m_showStatus;
   std::unique_ptr<CSurveyWorker> m_pWorker;
 };

@@ -5,10 +5,10 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "gui/views/folder_target.h"
 #include "gui/views/popup_menus.h"
+#include "gui/views/app_state.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/launch.h"
 #include "store/datetime.h"
@@ -35,10 +35,12 @@ constexpr int kCellPadding = 16;
 
 }  // namespace
 
-CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders)
+CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders,
+                                 const BKAppState& appState)
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL),
       m_doc(doc),
-      m_folders(folders) {
+      m_folders(folders),
+      m_appState(appState) {
   m_doc.AddView(this);
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
@@ -63,7 +65,7 @@ void CFriendListView::OnUpdate(BKDocObserver*, long hint, const std::vector<std:
   std::vector<BKListRow> rows;
   if (hint == HINT_UPDATED_PAGES) {
     std::vector<BKUpdatedItem> updated;
-    BKCollectUpdatedItems(m_doc, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0,
+    BKCollectUpdatedItems(m_doc, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0,
                           updated);
     rows.reserve(updated.size());
     for (BKUpdatedItem& u : updated)
@@ -138,7 +140,7 @@ bool CFriendListView::InsertItemRow(const BKItem& item, int image, long row) {
 }
 
 int CFriendListView::GetItemImage(const BKItem& item) const {
-  return BKGetItemImage(item, g_paths.m_strLastSearch, g_appState.m_bSearchedSinceStart != 0);
+  return BKGetItemImage(item, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0);
 }
 
 bool CFriendListView::GetCurrentFolderPath(std::string& path) const {

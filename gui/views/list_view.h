@@ -13,6 +13,7 @@
 #include "store/item_commands.h"
 
 class BKFolderTarget;
+struct BKAppState;
 
 // A listed item: the record as read, the folder that holds it and its picture.
 struct BKListRow {
@@ -27,8 +28,10 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // Update hints: the folder named by strings[0], or the updated pages of all folders.
   enum : long { HINT_FOLDER = 0, HINT_UPDATED_PAGES = 1 };
 
-  // folders: where the current folder is selected (the tree, which outlives the list).
-  CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders);
+  // folders: where the current folder is selected (the tree); appState: what
+  // the pictures depend on (owned by the frame); both outlive the list.
+  CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders,
+                  const BKAppState& appState);
   ~CFriendListView() override;
 
   // Columns and pictures.
@@ -93,6 +96,7 @@ class CFriendListView : public wxListView, public BKDocObserver {
 
   CBKDoc& m_doc;
   const BKFolderTarget& m_folders;
+  const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ TEST_F(PathsTest, ComposesFromTheHomeDirectory) {
   EXPECT_EQ(paths.m_szLogPath, app + "/Data/Log.txt");
   EXPECT_EQ(paths.m_szBookMarkDir, app + "/Data/BookMark");
   EXPECT_EQ(paths.m_szSettingsPath, app + "/Veldrin.conf");
+  EXPECT_TRUE(paths.m_bHomeGiven);
   EXPECT_TRUE(fs::is_directory(app));
   EXPECT_TRUE(m_messages.Entries().empty());
 }
@@ -69,7 +71,8 @@ TEST_F(PathsTest, WithoutHomeUsesTheExecutableFolder) {
     EXPECT_EQ(paths.m_szAppDir, fs::path(exe).parent_path().string() + "/");
   }
   EXPECT_EQ(paths.m_szAppDir.back(), '/');
-  EXPECT_EQ(paths.m_szSettingsPath, "");  // the user's config folder
+  EXPECT_FALSE(paths.m_bHomeGiven);
+  EXPECT_EQ(paths.m_szSettingsPath, BKUserSettingsPath());
 }
 
 TEST_F(PathsTest, OverLongPathsAreRefused) {
@@ -139,13 +142,30 @@ TEST_F(PathsTest, CreateDirs) {
 }
 
 TEST_F(PathsTest, LoadLastSearch) {
-  BKPaths paths;
+  BKPaths paths = m_home.Paths();
   paths.m_strLastSearch = "stale";
   paths.LoadLastSearch();
   EXPECT_EQ(paths.m_strLastSearch, "");
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "2000/05/01 21:03:09"));
+  ASSERT_TRUE(BKWriteProfileString(paths.m_szSettingsPath, "Settings", "LastSearch",
+                                   "2000/05/01 21:03:09"));
   paths.LoadLastSearch();
   EXPECT_EQ(paths.m_strLastSearch, "2000/05/01 21:03:09");
+}
+
+// Start-up as both front ends do it: the paths of the home, its folders made,
+// LastSearch read from its own settings file; nothing when a folder cannot be made.
+TEST_F(PathsTest, StartUpBuildsCreatesAndReadsLastSearch) {
+  m_home.WriteFile("fresh/Veldrin.conf", "[Settings]\nLastSearch=2000/05/01 21:03:09\n");
+  const std::optional<BKPaths> paths = BKStartUp(Base() + "/fresh");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->m_szSettingsPath, Base() + "/fresh/Veldrin.conf");
+  EXPECT_EQ(paths->m_strLastSearch, "2000/05/01 21:03:09");
+  EXPECT_TRUE(fs::is_directory(Base() + "/fresh/Data/BookMark"));
+  EXPECT_TRUE(m_messages.Entries().empty());
+
+  m_home.WriteFile("blocked/Data", "not a folder");
+  EXPECT_FALSE(BKStartUp(Base() + "/blocked"));
+  EXPECT_EQ(m_messages.Texts(), (Texts{"ﾊﾟｽ名が無効です", "ｱﾌﾟﾘｹｰｼｮﾝを続行できません"}));
 }
 
 // The pictures are found from the executable alone: beside it in the build

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
+#include "app/paths.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 
@@ -18,48 +18,67 @@ namespace fs = std::filesystem;
 TEST(SettingsTest, BesideTheGivenHomeElseUnderTheConfigHome) {
   BKTempHome home;  // builds the paths with the home given
   const std::string canonical = fs::canonical(home.Dir()).string();
-  EXPECT_EQ(BKSettingsPath(), canonical + "/Veldrin.conf");
+  EXPECT_EQ(home.SettingsFile(), canonical + "/Veldrin.conf");
   {
     BKScopedEnv env("VELDRIN_HOME", canonical + "/env");
-    ASSERT_TRUE(g_paths.Build());
-    EXPECT_EQ(BKSettingsPath(), canonical + "/env/Veldrin.conf");
+    BKPaths paths;
+    ASSERT_TRUE(paths.Build());
+    EXPECT_EQ(paths.m_szSettingsPath, canonical + "/env/Veldrin.conf");
   }
   BKScopedEnv noEnv("VELDRIN_HOME", nullptr);
-  ASSERT_TRUE(g_paths.Build());
-  EXPECT_EQ(BKSettingsPath(), home.Dir() + "/config/Veldrin/Veldrin.conf");
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "x"));
+  BKPaths paths;
+  ASSERT_TRUE(paths.Build());
+  EXPECT_EQ(paths.m_szSettingsPath, home.Dir() + "/config/Veldrin/Veldrin.conf");
+  EXPECT_EQ(paths.m_szSettingsPath, BKUserSettingsPath());
+  ASSERT_TRUE(BKWriteProfileString(paths.m_szSettingsPath, "Settings", "LastSearch", "x"));
   EXPECT_TRUE(fs::exists(home.Dir() + "/config/Veldrin/Veldrin.conf"));
   EXPECT_FALSE(fs::exists(canonical + "/Veldrin.conf"));
 }
 
 TEST(SettingsTest, AbsentFileOrEntryGivesFalse) {
   BKTempHome home;
+  const std::string& file = home.SettingsFile();
   std::string value = "untouched";
-  EXPECT_FALSE(BKGetProfileString("Settings", "LastSearch", value));
-  ASSERT_TRUE(BKWriteProfileString("Settings", "Other", "x"));
-  EXPECT_FALSE(BKGetProfileString("Settings", "LastSearch", value));
-  EXPECT_FALSE(BKGetProfileString("Elsewhere", "Other", value));
+  EXPECT_FALSE(BKGetProfileString(file, "Settings", "LastSearch", value));
+  ASSERT_TRUE(BKWriteProfileString(file, "Settings", "Other", "x"));
+  EXPECT_FALSE(BKGetProfileString(file, "Settings", "LastSearch", value));
+  EXPECT_FALSE(BKGetProfileString(file, "Elsewhere", "Other", value));
   EXPECT_EQ(value, "untouched");
 }
 
 TEST(SettingsTest, WriteCreatesTheFileAndKeepsOtherEntries) {
   BKTempHome home;
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "2000/05/01 21:03:09"));
-  ASSERT_TRUE(BKWriteProfileString("Settings", "Other", "前回 ; # = [x]\\n"));
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "2001/01/02 03:04:05"));
-  EXPECT_TRUE(fs::exists(BKSettingsPath()));
+  const std::string& file = home.SettingsFile();
+  ASSERT_TRUE(BKWriteProfileString(file, "Settings", "LastSearch", "2000/05/01 21:03:09"));
+  ASSERT_TRUE(BKWriteProfileString(file, "Settings", "Other", "前回 ; # = [x]\\n"));
+  ASSERT_TRUE(BKWriteProfileString(file, "Settings", "LastSearch", "2001/01/02 03:04:05"));
+  EXPECT_TRUE(fs::exists(file));
 
   std::string value;
-  ASSERT_TRUE(BKGetProfileString("Settings", "LastSearch", value));
+  ASSERT_TRUE(BKGetProfileString(file, "Settings", "LastSearch", value));
   EXPECT_EQ(value, "2001/01/02 03:04:05");
-  ASSERT_TRUE(BKGetProfileString("Settings", "Other", value));
+  ASSERT_TRUE(BKGetProfileString(file, "Settings", "Other", value));
   EXPECT_EQ(value, "前回 ; # = [x]\\n");
+}
+
+// Two files are two stores: what one process writes to its own does not show
+// in another's.
+TEST(SettingsTest, EachFileIsItsOwnStore) {
+  BKTempHome home;
+  const std::string other = home.Dir() + "/other/Veldrin.conf";
+  ASSERT_TRUE(BKWriteProfileString(home.SettingsFile(), "Settings", "LastSearch", "a"));
+  ASSERT_TRUE(BKWriteProfileString(other, "Settings", "LastSearch", "b"));
+  std::string value;
+  ASSERT_TRUE(BKGetProfileString(home.SettingsFile(), "Settings", "LastSearch", value));
+  EXPECT_EQ(value, "a");
+  ASSERT_TRUE(BKGetProfileString(other, "Settings", "LastSearch", value));
+  EXPECT_EQ(value, "b");
 }
 
 TEST(SettingsTest, UnwritableLocationFails) {
   BKTempHome home;
   home.MakeDir("Veldrin.conf/x");  // a folder where the file should be
-  EXPECT_FALSE(BKWriteProfileString("Settings", "LastSearch", "x"));
+  EXPECT_FALSE(BKWriteProfileString(home.SettingsFile(), "Settings", "LastSearch", "x"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "store/doc.h"
 #include "support/date_time.h"
+#include "survey/survey_record.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
 
@@ -165,24 +166,44 @@ TEST(TerminalCommandTable, EachCommandDoesItsJobOrRefuses) {
   }
 }
 
-TEST_F(TerminalCommands, ChangedListsTheItemsUpdatedSinceTheLastSurvey) {
-  Write("BookMark\\News", "Fresh", "http://127.0.0.1:1/fresh", BKTime(2026, 12, 15, 9, 30, 0));
+TEST_F(TerminalCommands, ChangedListsWhatTheLastSurveyFound) {
+  Write("BookMark\\News", "Fresh", "http://u:secret@127.0.0.1:1/fresh",
+        BKTime(2026, 12, 15, 9, 30, 0));
+  Write("BookMark\\News", "Moved on", "http://127.0.0.1:1/now-elsewhere");
   Write("BookMark", "Old", "http://127.0.0.1:1/old", BKTime(2026, 12, 1, 0, 0, 0));
   // Before any survey nothing counts as changed.
   BKRunResult run = Call({"changed"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
 
-  ASSERT_TRUE(BKWriteProfileString("Settings", "LastSearch", "2026/12/15 09:00:00"));
+  // The record names what the survey counted; items deleted or given another
+  // URL since then are no longer what it found.
+  BKSurveyRecord record;
+  record.m_strStarted = "2026-12-15T09:00:00+09:00";
+  record.m_strEnded = "2026-12-15T09:01:00+09:00";
+  record.m_nSurveyed = record.m_nUpdated = 4;
+  record.m_vecItems = {
+      {"BookMark\\News", "Fresh", "http://127.0.0.1:1/fresh", "2026/12/01 00:00:00",
+       "2026/12/15 09:30:00", false},
+      {"BookMark\\News", "Deleted", "http://127.0.0.1:1/deleted", "", "2026/12/15 09:30:00",
+       false},
+      {"BookMark\\News", "Moved on", "http://127.0.0.1:1/was-here", "", "2026/12/15 09:30:00",
+       false},
+      {"BookMark", "Old", "http://127.0.0.1:1/old", "", "2026/12/01 00:00:00", true}};
+  std::string error;
+  ASSERT_TRUE(BKWriteSurveyRecord(m_home.Dir() + "/LastSurvey.json", record, error)) << error;
   run = Call({"changed"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "BookMark\\News\tFresh\t2026/12/15 09:30:00\thttp://127.0.0.1:1/fresh\n");
+  EXPECT_EQ(run.out,
+            "BookMark\\News\tFresh\t2026/12/15 09:30:00\thttp://127.0.0.1:1/fresh\n"
+            "BookMark\tOld\t2026/12/01 00:00:00\thttp://127.0.0.1:1/old\n");
   EXPECT_EQ(Call({"changed", "Missing"}).status, 1);
 
   run = Call({"changed", "News", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto doc = nlohmann::json::parse(run.out);
+  auto doc = nlohmann::json::parse(run.out);
   EXPECT_EQ(doc["folder"], "BookMark\\News");
+  EXPECT_EQ(doc["survey"]["started"], "2026-12-15T09:00:00+09:00");
   ASSERT_EQ(doc["items"].size(), 1u);
   EXPECT_EQ(doc["items"][0], nlohmann::json({{"folder", "BookMark\\News"},
                                              {"title", "Fresh"},
@@ -190,7 +211,24 @@ TEST_F(TerminalCommands, ChangedListsTheItemsUpdatedSinceTheLastSurvey) {
                                              {"comment", ""},
                                              {"lastUpdate", "2026-12-15T09:30:00+09:00"},
                                              {"target", true},
-                                             {"status", ""}}));
+                                             {"status", ""},
+                                             {"previousUpdate", "2026-12-01T00:00:00+09:00"},
+                                             {"opened", false}}));
+
+  // --since keeps the listing by time, whatever the record says.
+  EXPECT_EQ(Call({"changed", "--since", "yesterday"}).status, 2);
+  run = Call({"changed", "--since", "2026-12-15 09:30"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "BookMark\\News\tFresh\t2026/12/15 09:30:00\thttp://127.0.0.1:1/fresh\n");
+  doc = nlohmann::json::parse(Call({"changed", "--since=2026-11-30", "--json"}).out);
+  EXPECT_EQ(doc["items"].size(), 2u);
+  EXPECT_TRUE(doc["survey"].is_null());
+
+  // A damaged record is said so, not taken for "nothing changed".
+  m_home.WriteFile("LastSurvey.json", "{\"version\": 1, \"items\": [");
+  run = Call({"changed"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("record could not be read"), std::string::npos) << run.err;
 }
 
 TEST_F(TerminalCommands, FoldersAndItemsAsJson) {

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -89,7 +89,7 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
   // The settings of a given home are its own, not the user's.
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
   EXPECT_TRUE(fs::exists(m_home.Dir() + "/Veldrin.conf"));
   EXPECT_FALSE(fs::exists(m_home.Dir() + "/config/Veldrin/Veldrin.conf"));
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
@@ -100,6 +100,34 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_NE(items.out.find("要求された URL が見つかりません。"), std::string::npos) << items.out;
   // No terminal to ask on: a 401 counts as refused.
   EXPECT_NE(items.out.find("アクセスが拒否されました。パスワードが違います"), std::string::npos);
+}
+
+// What a survey reports is what `changed` lists afterwards, and a later survey
+// that finds nothing new replaces it: nothing is listed, although the items'
+// times fall in the second that survey started.
+TEST_F(SurveyCliTest, ChangedListsWhatTheLastSurveyReported) {
+  AddItem("BookMark", "fine", "/ok", "user:secret@");
+  AddItem("BookMark\\Sub", "gone", "/gone");
+
+  // The JSON summary shows the URL as the text does: without its password.
+  BKRunResult run = Run({"survey", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["updated"], 1);
+  EXPECT_EQ(summary["items"][0]["url"], m_server.Url("/ok"));
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+  BKRunResult changed = Run({"changed"});
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.out, "BookMark\tfine\t1995/11/15 15:25:24\t" + m_server.Url("/ok") + "\n");
+  const std::string record = m_home.ReadFile("LastSurvey.json");
+  EXPECT_NE(record.find("\"updated\": 1"), std::string::npos) << record;
+  EXPECT_EQ(record.find("secret"), std::string::npos) << record;
+
+  run = Run({"survey"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("0 updated since the last survey"), std::string::npos) << run.out;
+  EXPECT_EQ(Run({"changed"}).out, "");
+  EXPECT_NE(Run({"changed", "--since", "1995-11-15"}).out.find("fine"), std::string::npos);
 }
 
 TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
@@ -122,76 +150,74 @@ TEST_F(SurveyCliTest, BranchOnlyAndMissingFolder) {
   EXPECT_EQ(Paths().size(), 2u);
 }
 
-// Waits until the file holds `text`, woken by each write to it rather than by
-// a clock. False when the time runs out first.
-bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
-  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (fd < 0 || inotify_add_watch(fd, path.c_str(), IN_MODIFY) < 0) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool found = false;
-  while (true) {
-    std::ifstream file(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (content.find(text) != std::string::npos) {
-      found = true;
-      break;
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd wait{fd, POLLIN, 0};
-    poll(&wait, 1, static_cast<int>(left.count()));
-    char events[4096];
-    while (read(fd, events, sizeof events) > 0) {
-    }
-  }
-  close(fd);
-  return found;
+// Waits for the process to end, at most `limit`; a process still running then
+// is killed (and the wait fails), so that a failing test does not hang.
+bool EndsWithin(BKVeldrinProcess& process, std::chrono::seconds limit, BKRunResult& run) {
+  std::future<BKRunResult> waited =
+      std::async(std::launch::async, [&process] { return process.Wait(); });
+  const bool ended = waited.wait_for(limit) == std::future_status::ready;
+  if (!ended) kill(process.Pid(), SIGKILL);
+  run = waited.get();
+  return ended;
 }
 
-// Ctrl+C, a stop (SIGTERM) and a closed terminal (SIGHUP) all end the run after
-// the item in hand: it is written, nothing half-written stays behind.
-TEST_F(SurveyCliTest, StopSignalsEndAfterTheItemInHand) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    AddItem("BookMark", "1", "/slow");
-    AddItem("BookMark", "2", "/ok");
+// Ctrl+C, a stop (SIGTERM) and a closed terminal (SIGHUP) all end the run at
+// once, while a server (a slow one, or one that asks for a pause of 100 s)
+// keeps the item in hand waiting: the items that ended are written, the one
+// in hand stays as it was, nothing half-written stays behind. The bound only
+// tells a stop that waits for the server from one that does not.
+TEST_F(SurveyCliTest, StopSignalsEndTheRunAtOnceWhateverItWaitsFor) {
+  struct Row {
+    int signal;
+    bool modern;  // the server asks for a pause rather than answering late
+  };
+  for (const Row& row :
+       {Row{SIGINT, false}, Row{SIGTERM, false}, Row{SIGHUP, false}, Row{SIGTERM, true}}) {
+    SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.modern ? ", Retry-After" : ""));
+    AddItem("BookMark", "1", "/ok");
+    AddItem("BookMark", "2", "/slow");
     std::promise<void> arrived, release;
     std::shared_future<void> go = release.get_future().share();
-    m_server.SetHandler([&](const Server::Request& request) {
+    // The future by value: the server's thread may still be leaving the wait
+    // when the next round begins.
+    m_server.SetHandler([&arrived, go, modern = row.modern](const Server::Request& request) {
       if (request.Line().find(" /slow") == std::string::npos) return Answer(request);
       arrived.set_value();
+      if (modern) {
+        return Server::Reply{Server::Response("429 Too Many Requests", {"Retry-After: 100"})};
+      }
       go.wait();
-      return Server::Reply{
-          Server::Response("200 OK", {"Last-Modified: Fri, 01 Jan 2021 00:00:00 GMT"})};
+      return Answer(request);
     });
     const size_t before = Paths().size();
+    std::vector<std::string> args{"survey", "--jobs", "1"};
+    if (row.modern) args.push_back("--modern");
 
-    // One probe at a time, so that item 1 is the only one in hand.
-    BKVeldrinProcess process(m_home, InHome({"survey", "--jobs", "1"}));
+    // One probe at a time, so that item 2 is the only one in hand.
+    BKVeldrinProcess process(m_home, InHome(args));
     ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    kill(process.Pid(), signal);
-    // Said at once, while the item in hand is still waiting for its answer.
-    EXPECT_TRUE(WaitForText(m_home.Dir() + "/stderr", "stopping after the item in hand",
-                            std::chrono::seconds(20)));
+    kill(process.Pid(), row.signal);
+    BKRunResult run;
+    const bool ended = EndsWithin(process, std::chrono::seconds(5), run);
     release.set_value();
-    BKRunResult run = process.Wait();
+    ASSERT_TRUE(ended) << "the stop waited for the server";
 
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(run.out,
               "Survey cancelled.\nSurveyed 1 bookmark: 1 updated since the last survey, 0 errors.\n"
-              "BookMark\t1\t2021/01/01 09:00:00\n");
-    EXPECT_EQ(Paths().size(), before + 1);
-    BKItem first;
+              "BookMark\t1\t1995/11/15 15:25:24\n");
+    EXPECT_NE(run.err.find("stopping after the item in hand"), std::string::npos) << run.err;
+    EXPECT_EQ(Paths().size(), before + 2);
+    BKItem first, second;
     ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", first));
-    EXPECT_EQ(first.m_stLastUpdate.wYear, 2021);
+    EXPECT_EQ(first.m_stLastUpdate.wYear, 1995);
+    ASSERT_TRUE(m_doc.ReadItem("BookMark\\2", second));
+    EXPECT_EQ(second.m_stLastUpdate.wYear, 0);
+    EXPECT_EQ(second.m_strSearchedStatus, "");
     for (const auto& entry : fs::directory_iterator(m_home.BookMark())) {
       EXPECT_TRUE(entry.path().extension() == ".url") << entry.path();
     }
-    EXPECT_FALSE(LastSearch().empty());
+    EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
     for (const char* file : {"Data/BookMark/1.url", "Data/BookMark/2.url", "Veldrin.conf"}) {
       fs::remove(m_home.Dir() + "/" + file);
     }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "gui/app/main_frame.h"
 #include "gui/gui_test_support.h"
@@ -30,7 +29,6 @@ class BKMainWindowFixture : public ::testing::Test {
     delete m_pFrame;
     BKGuiTest::Pump();
     BKGuiTest::ModalHandler() = nullptr;
-    g_appState.m_bSearchedSinceStart = 0;
   }
 
   void MakeFolders(std::initializer_list<const char*> rels) {
@@ -46,7 +44,7 @@ class BKMainWindowFixture : public ::testing::Test {
     ASSERT_TRUE(m_doc.WriteItem(folderRel + "\\" + title, item));
   }
   void Open() {
-    m_pFrame = new CMainFrame;
+    m_pFrame = new CMainFrame(m_paths);
     m_pFrame->Bind(BK_EVT_SURVEY_ENDED, [this](wxCommandEvent& event) {
       ++m_nSurveysEnded;
       event.Skip();
@@ -161,6 +159,7 @@ class BKMainWindowFixture : public ::testing::Test {
   }
 
   BKTempHome m_home;
+  BKPaths m_paths = m_home.Paths();  // as start-up hands them to the window
   BKMessageRecorder m_messages;
   CBKDoc m_doc{m_home.DataDir()};
   CMainFrame* m_pFrame = nullptr;

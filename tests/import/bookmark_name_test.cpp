@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/paths.h"
 #include "store/doc.h"
 #include "store/encoding.h"
 #include "support/temp_home.h"
@@ -26,6 +27,14 @@ TEST(BookmarkName, TitleBecomesOneName) {
       {"../evil", "..／evil"},
       {"", ""},
       {"::", ""},
+      // What is left of a dropped character loses its blanks at the ends and
+      // the double blank between; blanks nothing was dropped beside stay.
+      {"A : B", "A B"},
+      {"Title :", "Title"},
+      {" Q? ", "Q"},
+      {"日本 | 語　*", "日本 語"},
+      {"a\t:\tb", "a\tb"},
+      {" two  blanks ", " two  blanks "},
   };
   for (const Row& row : rows) EXPECT_EQ(BKImportName(row.title), row.name) << row.title;
 }
@@ -84,18 +93,45 @@ TEST(BookmarkName, LongNamesAreShortenedToWhatFits) {
   ASSERT_TRUE(BKFitItemName(data, folder, "", " (2)", fitted));
   EXPECT_EQ(fitted, " (2)");
 
-  // A folder is shortened so that items still fit inside it.
-  ASSERT_TRUE(BKFitFolderName(data, folder, std::string(400, 'f'), fitted));
-  std::string full;
-  EXPECT_TRUE(
-      BKFullPath(data, folder + "\\" + fitted + "\\" + std::string(20, 'i') + ".url", full));
-  EXPECT_GT(fitted.size(), 100u);
+  // A shortened name does not end in a blank.
+  ASSERT_TRUE(BKFitItemName(data, folder, Repeat("ab ", 200), "", fitted));
+  EXPECT_NE(fitted.back(), ' ');
+  EXPECT_EQ(Repeat("ab ", 200).find(fitted), 0u);
 
   // Below a folder that leaves no room, nothing fits: not even one character.
-  std::string deep = folder;
+  std::string deep = folder, full;
   while (BKFullPath(data, deep + "\\x", full)) deep += "x";
   EXPECT_FALSE(BKFitItemName(data, deep, "title", "", fitted));
-  EXPECT_FALSE(BKFitFolderName(data, deep, "title", fitted));
+}
+
+// An import measures from the collection's root alone: the same names for
+// any home, folders that leave room for the folders and items below them.
+TEST(BookmarkName, ImportNamesFitFromTheCollectionsRoot) {
+  const std::string dest = "BookMark\\Imported";
+  const std::string title = Repeat("長い題名", 40);
+  std::string rel = dest;
+  for (int depth = 0; depth < 3; ++depth) {
+    std::string name;
+    ASSERT_TRUE(BKFitImportFolderName(rel, title, "", name)) << depth;
+    EXPECT_EQ(title.find(name), 0u);
+    rel += "\\" + name;
+    // An item of 20 bytes still fits inside.
+    EXPECT_TRUE(BKImportPathFits(rel + "\\" + std::string(20, 'i') + ".url")) << rel;
+  }
+  std::string item;
+  ASSERT_TRUE(BKFitImportItemName(rel, title, " (2)", item));
+  EXPECT_TRUE(BKImportPathFits(rel + "\\" + item + ".url"));
+  EXPECT_GE(item.size(), 20u);
+  // The limit leaves the Windows Data folder its reserve.
+  EXPECT_FALSE(BKImportPathFits(std::string(BK_MAX_PATH - kBKWindowsDataDirReserve + 1, 'a')));
+  EXPECT_TRUE(BKImportPathFits("BookMark\\" + std::string(150, 'a')));
+  EXPECT_FALSE(BKImportPathFits("BookMark\\" + Repeat("あ", 86)));  // 255 bytes: 258
+
+  // A short title is kept whole; where nothing is left, no folder is made.
+  std::string name;
+  ASSERT_TRUE(BKFitImportFolderName(dest, "Dev", " (2)", name));
+  EXPECT_EQ(name, "Dev (2)");
+  EXPECT_FALSE(BKFitImportFolderName("BookMark\\" + std::string(170, 'x'), "Dev", "", name));
 }
 
 }  // namespace

@@ -131,6 +131,35 @@ TEST(BrowserBookmarks, ChromiumFileIsReadBarFirst) {
   EXPECT_FALSE(BKReadBrowserBookmarks(BKBrowser::chromium, home.Dir() + "/none", root, why));
 }
 
+// Larger than any file the program reads whole: a big collection is still read,
+// as a stream, in full.
+TEST(BrowserBookmarks, ChromiumFileOfAnySizeIsRead) {
+  BKTempHome home;
+  fs::create_directories(home.Dir() + "/big");
+  constexpr int kLinks = 240000;
+  {
+    std::ofstream out(home.Dir() + "/big/Bookmarks");
+    const std::string padding(200, 'x');
+    out << "{\"checksum\": \"0\", \"roots\": {\"bookmark_bar\": {\"children\": [";
+    for (int i = 0; i < kLinks; ++i) {
+      out << (i ? "," : "") << "{\"date_added\": \"13300000000000000\", \"guid\": \"" << padding
+          << "\", \"id\": \"" << i << "\", \"name\": \"Link " << i
+          << "\", \"type\": \"url\", \"url\": \"http://127.0.0.1:1/" << i << "\"}";
+    }
+    out << "], \"name\": \"Bar\", \"type\": \"folder\"}}, \"version\": 1}";
+  }
+  ASSERT_GT(fs::file_size(home.Dir() + "/big/Bookmarks"), 64u << 20);
+  BKBookmarkNode root;
+  std::string why;
+  ASSERT_TRUE(BKReadBrowserBookmarks(BKBrowser::chromium, home.Dir() + "/big", root, why)) << why;
+  ASSERT_EQ(root.m_children.size(), 1u);
+  const BKBookmarkNode& bar = root.m_children[0];
+  EXPECT_EQ(bar.m_strTitle, "Bar");
+  ASSERT_EQ(bar.m_children.size(), static_cast<size_t>(kLinks));
+  EXPECT_EQ(bar.m_children.back().m_strTitle, "Link " + std::to_string(kLinks - 1));
+  EXPECT_EQ(bar.m_children.back().m_strURL, "http://127.0.0.1:1/" + std::to_string(kLinks - 1));
+}
+
 TEST(BrowserBookmarks, ProfilesAreFoundWhereEachBrowserKeepsThem) {
   BKTempHome temp;
   const std::string home = temp.Dir() + "/home";
@@ -178,6 +207,23 @@ TEST(BrowserBookmarks, ProfilesAreFoundWhereEachBrowserKeepsThem) {
   EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::chromium, home, "")[0],
             home + "/.config/chromium/Default");
   EXPECT_TRUE(BKFindBrowserProfiles(BKBrowser::firefox, temp.Dir() + "/nobody", "").empty());
+
+  // A fresh Firefox keeps its profiles in the configuration folder, with no
+  // ~/.mozilla; the installation's default comes before the one marked Default=1.
+  const std::string fresh = temp.Dir() + "/fresh";
+  for (const std::string config : {"fresh/.config", "xdg"}) {
+    temp.WriteFile(config + "/mozilla/firefox/profiles.ini",
+                   "[Profile1]\nPath=a.default\nIsRelative=1\nDefault=1\n\n"
+                   "[Profile0]\nPath=b.default-esr\nIsRelative=1\n\n"
+                   "[InstallABCDEF]\nDefault=b.default-esr\n");
+    temp.WriteFile(config + "/mozilla/firefox/a.default/places.sqlite", "");
+    temp.WriteFile(config + "/mozilla/firefox/b.default-esr/places.sqlite", "");
+  }
+  const std::string xdg = temp.Dir() + "/xdg/mozilla/firefox/";
+  EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::firefox, fresh, temp.Dir() + "/xdg"),
+            (std::vector<std::string>{xdg + "b.default-esr", xdg + "a.default"}));
+  EXPECT_EQ(BKFindBrowserProfiles(BKBrowser::firefox, fresh, "")[0],
+            fresh + "/.config/mozilla/firefox/b.default-esr");
 }
 
 class ImportBrowserCli : public ::testing::Test {
@@ -197,9 +243,13 @@ class ImportBrowserCli : public ::testing::Test {
 // Names as the bookmark-file import gives them: "/" as "／", a second link of
 // one title numbered; the profile found in the user's home.
 TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
-  BKPlacesFixture places(m_home.Dir() + "/u/.mozilla/firefox/p.default");
-  m_home.WriteFile("u/.mozilla/firefox/profiles.ini", "[Profile0]\nPath=p.default\nDefault=1\n");
+  // Where a fresh Firefox keeps its profile: below $XDG_CONFIG_HOME.
+  BKPlacesFixture places(m_home.Dir() + "/u/config/mozilla/firefox/p.default");
+  m_home.WriteFile(
+      "u/config/mozilla/firefox/profiles.ini",
+      "[Profile0]\nPath=p.default\nIsRelative=1\n\n[Install4F96]\nDefault=p.default\n");
   BKScopedEnv home("HOME", m_home.Dir() + "/u");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/config");
   BKRunResult run = Run({"firefox"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
@@ -225,6 +275,15 @@ TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("--profile"), std::string::npos);
   EXPECT_FALSE(fs::exists(m_home.BookMark() + "/Chromiumのブックマーク"));
+
+  // A profile without bookmarks: nothing to import, and nothing is made.
+  BKPlacesFixture empty(m_home.Dir() + "/empty");
+  empty.Exec("DELETE FROM moz_bookmarks WHERE id > 5");
+  run = Run({"firefox", "--profile", m_home.Dir() + "/empty", "--name", "E"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("holds no bookmarks; nothing was imported"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(m_home.BookMark() + "/E"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The terminal's import-bookmarks: what it says and its exit status when
-// some links cannot be written, and --resume.
+// some links cannot be written, --resume, comments, and long folder titles.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,75 @@ TEST_F(ImportBookmarksCli, AStopSignalEndsItWith130AndResumeFinishesIt) {
   run = Import({"--resume"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Url("F/L2 (2).url"), "http://u3/");
+}
+
+// Everything below dir: a folder's path → " // ", an item's → "URL // COMMENT".
+std::map<std::string, std::string> Items(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    BKItem item;
+    if (e.is_regular_file()) {
+      EXPECT_TRUE(item.Read(e.path().string()));
+    }
+    out[fs::relative(e.path(), dir).string()] = item.m_strURL + " // " + item.m_strComment;
+  }
+  return out;
+}
+
+// An export with comments, as this program and other tools write it: each
+// comes back as its item's comment, and again after an export and import.
+TEST(ImportBookmarksFixtures, CommentsArrive) {
+  BKTempHome home;
+  const auto import = [&](const std::string& file, const std::string& name) {
+    return BKVeldrinProcess(home, {"--home", home.Dir(), "import-bookmarks", file, "--name", name})
+        .Wait();
+  };
+  BKRunResult run = import(VELDRIN_IMPORT_FIXTURES "/comments.html", "C");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<std::string, std::string> expected{
+      {"Notes", " // "},
+      {"Notes/Plain.url", "http://127.0.0.1:1/a // read later & share"},
+      {"Notes/Markup.url", "http://127.0.0.1:1/b // <b>太字</b> \"quoted\" a=b  "},
+      {"Notes/No comment.url", "http://127.0.0.1:1/c // "},
+      {"Notes/Other tool.url",
+       "http://127.0.0.1:1/d // A description another program wrote over two lines"}};
+  EXPECT_EQ(Items(home.BookMark() + "/C"), expected);
+
+  run = BKVeldrinProcess(home,
+                         {"--home", home.Dir(), "export-bookmarks", home.Dir() + "/out.html", "C"})
+            .Wait();
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = import(home.Dir() + "/out.html", "Again");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Items(home.BookMark() + "/Again"), expected);
+}
+
+// Three long nested folder titles: every link is written, under the same
+// names wherever the collection lives.
+TEST(ImportBookmarksFixtures, LongNestedFolderTitlesLoseNoLink) {
+  BKTempHome home;
+  std::map<std::string, std::string> first;
+  for (const std::string& where : {std::string("h"), std::string(60, 'l')}) {
+    SCOPED_TRACE(where);
+    const std::string dir = home.Dir() + "/" + where;
+    fs::create_directories(dir);
+    const BKRunResult run =
+        BKVeldrinProcess(home, {"--home", dir, "import-bookmarks",
+                                VELDRIN_IMPORT_FIXTURES "/long_nested_folders.html"})
+            .Wait();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kSuccess);
+    const std::map<std::string, std::string> items = Items(dir + "/Data/BookMark");
+    size_t links = 0;
+    for (const auto& [path, value] : items)
+      links += path.size() > 4 && path.substr(path.size() - 4) == ".url";
+    EXPECT_EQ(links, 30u);
+    if (first.empty()) {
+      first = items;
+    } else {
+      EXPECT_EQ(items, first);
+    }
+  }
 }
 
 }  // namespace

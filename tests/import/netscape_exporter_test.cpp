@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "import/netscape_exporter.h"
@@ -13,14 +14,15 @@
 
 namespace {
 
-// Titles and URLs as lines "folder|title|url", depth first, for comparing trees.
+// Titles, URLs and comments as lines "folder|title|url|comment", depth first, for comparing trees.
 void Flatten(const BKBookmarkNode& node, const std::string& path, std::vector<std::string>& out) {
   for (const BKBookmarkNode& child : node.m_children) {
     if (child.m_bFolder) {
       out.push_back(path + "/" + child.m_strTitle + "/");
       Flatten(child, path + "/" + child.m_strTitle, out);
     } else {
-      out.push_back(path + "|" + child.m_strTitle + "|" + child.m_strURL);
+      out.push_back(path + "|" + child.m_strTitle + "|" + child.m_strURL + "|" +
+                    child.m_strComment);
     }
   }
 }
@@ -61,7 +63,7 @@ TEST_F(NetscapeExport, EscapesWhatMarkupWouldRead) {
 }
 
 // Export a branch, import the file into another folder: the same folders
-// (an empty one too) and the same items with their URLs.
+// (an empty one too) and the same items with their URLs and comments.
 TEST_F(NetscapeExport, ExportThenImportGivesTheSameFoldersAndItems) {
   // Names hold "&" and what reads as a reference; URLs what markup reads.
   m_home.MakeFolder("BookMark\\Src\\R&D 1");
@@ -69,8 +71,9 @@ TEST_F(NetscapeExport, ExportThenImportGivesTheSameFoldersAndItems) {
   m_home.MakeFolder("BookMark\\Src\\Empty");
   m_home.MakeFolder("BookMark\\Dst");
   Write("BookMark\\Src\\Top 'one' &amp", "http://127.0.0.1:1/top?x=1&y=<\"2\">", "a comment");
-  Write("BookMark\\Src\\R&D 1\\ニュース ＆ more", "http://127.0.0.1:1/日本");
-  Write("BookMark\\Src\\R&D 1\\Deep\\x", "http://127.0.0.1:1/x#frag");
+  Write("BookMark\\Src\\R&D 1\\ニュース ＆ more", "http://127.0.0.1:1/日本",
+        "<b>太字</b> & &amp; a=b  ");
+  Write("BookMark\\Src\\R&D 1\\Deep\\x", "http://127.0.0.1:1/x#frag", "two\nlines");
   Write("BookMark\\Src\\Empty", "http://127.0.0.1:1/beside-its-namesake");
 
   const std::string file = m_home.Dir() + "/out.html";
@@ -84,6 +87,9 @@ TEST_F(NetscapeExport, ExportThenImportGivesTheSameFoldersAndItems) {
   const std::vector<std::string> source = Tree("BookMark\\Src");
   EXPECT_EQ(source.size(), 7u);
   EXPECT_EQ(Tree("BookMark\\Dst"), source);
+  EXPECT_NE(
+      std::find(source.begin(), source.end(), "/R&D 1/Deep|x|http://127.0.0.1:1/x#frag|two lines"),
+      source.end());
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ namespace {
 
 using Kind = BKNetscapeImporter::LineKind;
 
-// Everything below dir as "a/b/" for folders and "a/b/c.url=URL" for items.
+// Everything below dir as "a/b/" for folders and "a/b/c.url=URL" for items,
+// with " // COMMENT" where an item has one.
 std::set<std::string> Tree(const std::string& dir) {
   std::set<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
@@ -39,7 +40,8 @@ std::set<std::string> Tree(const std::string& dir) {
     } else {
       BKItem item;
       EXPECT_TRUE(item.Read(e.path().string())) << rel;
-      out.insert(rel + "=" + item.m_strURL);
+      out.insert(rel + "=" + item.m_strURL +
+                 (item.m_strComment.empty() ? "" : " // " + item.m_strComment));
     }
   }
   return out;
@@ -99,8 +101,11 @@ TEST(BookmarkLine, ClassifiesRealLines) {
       {"<DT><a href=\"http://a/\">A</a>", Kind::Link, "<a href=\"http://a/\">A</a>"},
       {"<DT><ADDRESS>", Kind::Other, "<ADDRESS>"},
       {"<DT><DT><A HREF=\"http://a/\">", Kind::Other, "<DT><A HREF=\"http://a/\">"},
-      {"<DD>Anything with <A HREF=\"x\"> in it", Kind::Other,
+      // A description: the comment of the link before it, whatever it holds.
+      {"<DD>Anything with <A HREF=\"x\"> in it", Kind::Description,
        "<DD>Anything with <A HREF=\"x\"> in it"},
+      {"\t\t<dd>Note", Kind::Description, "<dd>Note"},
+      {"<DDX>", Kind::Other, "<DDX>"},
       {"    <HR>", Kind::Rule, ""},
       {"<hr noshade size=\"2\">", Kind::Rule, ""},
       {"<HR >", Kind::Rule, ""},
@@ -174,6 +179,12 @@ TEST(BookmarkLine, ReadsHeadingsAndLinks) {
     EXPECT_EQ(url, row.url) << row.line;
     EXPECT_EQ(title, row.title) << row.line;
   }
+
+  // A description is the rest of its line, references decoded.
+  EXPECT_EQ(BKNetscapeImporter::ReadDescription("<DD>R&amp;D &lt;b&gt; <i>x</i>"),
+            "R&D <b> <i>x</i>");
+  EXPECT_EQ(BKNetscapeImporter::ReadDescription("<dd class=\"n\"> two  blanks "), " two  blanks ");
+  EXPECT_EQ(BKNetscapeImporter::ReadDescription("<DD"), "");
 }
 
 TEST(BookmarkText, ChoosesTheEncoding) {
@@ -265,7 +276,8 @@ TEST_F(NetscapeImport, BrowserExports) {
        "</DL>\n",
        {"Bookmarks Menu/", "Bookmarks Menu/News／Tech/",
         "Bookmarks Menu/News／Tech/検索 & ニュース.url=https://www.example.jp/search?q=a&lang=ja",
-        "Bookmarks Menu/News／Tech/R&D – A／B tests.url=https://example.com/a/b",
+        "Bookmarks Menu/News／Tech/R&D – A／B tests.url=https://example.com/a/b // A description "
+        "with <b>",
         "Bookmarks Menu/Bookmarks Toolbar/",
         "Bookmarks Menu/Bookmarks Toolbar/Quoted 'site'.url=https://example.org/",
         "Bookmarks Menu/Bookmarks Toolbar/Recent.url=place:sort=8&maxResults=10"}},
@@ -305,12 +317,14 @@ TEST_F(NetscapeImport, BrowserExports) {
        "\t<dt><h3 folded id=\"com.apple.ReadingList\">Reading List</h3>\n"
        "\t<dl><p>\n"
        "\t\t<dt><a href=\"https://blog.example.net/post\">Post</a>\n"
-       "\t\t<dd>A preview of the page\n"
+       "\t\t<dd>A preview\n"
+       "\t\tof the page &amp; more\n"
+       "\n"
        "\t</dl><p>\n"
        "</HTML>\n",
        {"Bookmarks/", "Favorites/", "Favorites/Example — Home.url=https://www.example.com/?a=1&b=2",
         "Favorites/ニュース.url=https://news.example.jp/", "Reading List/",
-        "Reading List/Post.url=https://blog.example.net/post"}},
+        "Reading List/Post.url=https://blog.example.net/post // A preview of the page & more"}},
   };
   for (const Row& row : rows) {
     fs::remove_all(m_home.BookMark() + "/Dest");
@@ -618,11 +632,15 @@ TEST_F(NetscapeImport, LongTitlesAreShortenedAndWritten) {
   std::string deep = "BookMark\\d";
   for (std::string full; m_doc.FullPath(deep + "\\t.url", full);) deep += "d";
   ASSERT_TRUE(m_doc.CreateFolder(deep, false));
-  m_home.WriteFile("long.html", "<A HREF=\"http://1/\">title</A>\n");
+  m_home.WriteFile("long.html", "<A HREF=\"http://1/\">" + japanese + "</A>\n");
   BKNetscapeImporter importer(deep, m_doc);
   ASSERT_TRUE(importer.Import(m_home.Dir() + "/long.html"));
   EXPECT_EQ(importer.Counts().m_nFailed, 1);
-  EXPECT_EQ(messages.Texts().size(), 1u);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  // The message is cut in the path, not in its reason.
+  const std::string reason = "… には無効なﾊﾟｽが含まれています。";
+  const std::string told = messages.Texts()[0];
+  EXPECT_EQ(told.substr(told.size() - std::min(told.size(), reason.size())), reason) << told;
 }
 
 TEST_F(NetscapeImport, FailuresAreCountedAndTheRestIsImported) {

@@ -23,6 +23,9 @@ TEST(FileErrorTest, DescriptionPutsThePathInAndStaysWithin255Bytes) {
   EXPECT_GE(text.size(), 253u);
   EXPECT_TRUE(BKIsValidUTF8(text));
   EXPECT_EQ(text.substr(0, 40), deep.substr(0, 40));
+  // The path is cut, the reason kept.
+  const std::string reason = "… へのｱｸｾｽは拒否されました。";
+  EXPECT_EQ(text.substr(text.size() - reason.size()), reason);
 }
 
 TEST(FileErrorTest, MessagesUseTheStopIcon) {

@@ -29,7 +29,7 @@ BKUpdateStatus Put(const std::string& path, const std::string& content, BKFileEr
   options.m_bCreate = create;
   return BKUpdateFile(
       path,
-      [&](bool, std::string& bytes) {
+      [content](bool, std::string& bytes) {
         bytes = content;
         return BKEditAnswer::write;
       },
@@ -69,15 +69,15 @@ TEST(FileUpdateTest, RewriteKeepsWhatTheTargetIs) {
          EXPECT_EQ(BKReadTestFile(d.Path("real/t.url")), "new");
          EXPECT_FALSE(HasTemp(d.Names("real")));
        }},
-      {"hard links: both names keep one file",
+      {"hard links: the other name keeps the old content, as a backup made with cp -al",
        [](const BKScratchDir& d) {
          BKWriteTestFile(d.Path("a.url"), "old, longer than the new");
          link(d.Path("a.url").c_str(), d.Path("b.url").c_str());
          return d.Path("a.url");
        },
        [](const BKScratchDir& d, const std::string&) {
-         EXPECT_EQ(BKReadTestFile(d.Path("b.url")), "new");
-         EXPECT_EQ(StatOf(d.Path("a.url")).st_ino, StatOf(d.Path("b.url")).st_ino);
+         EXPECT_EQ(BKReadTestFile(d.Path("b.url")), "old, longer than the new");
+         EXPECT_NE(StatOf(d.Path("a.url")).st_ino, StatOf(d.Path("b.url")).st_ino);
        }},
       {"owner, group and mode kept",
        [](const BKScratchDir& d) {
@@ -254,7 +254,8 @@ TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
 
   EXPECT_FALSE(batch.Finish());
   EXPECT_EQ(BKReadTestFile(dir.Path("a.url")), "a2");
-  EXPECT_EQ(BKReadTestFile(dir.Path("h.url")), "h2");
+  EXPECT_EQ(BKReadTestFile(dir.Path("h.url")), "h1");
+  EXPECT_EQ(BKReadTestFile(dir.Path("h2.url")), "h2");
   EXPECT_EQ(BKReadTestFile(dir.Path("taken.url")), "theirs");
   ASSERT_EQ(batch.Failures().size(), 1u);
   EXPECT_EQ(batch.Failures()[0].m_strFileName, dir.Path("taken.url"));
@@ -262,6 +263,38 @@ TEST(FileUpdateTest, BatchPlacesItsWritesAtTheCommit) {
   EXPECT_EQ(batch.FailedPaths(), std::vector<std::string>{dir.Path("taken.url")});
   EXPECT_EQ(dir.Names(),
             (std::set<std::string>{"a.url", "new.url", "taken.url", "h.url", "h2.url"}));
+}
+
+// A batch's file is not locked while the batch waits, so another writer is
+// never kept waiting; one that ignores the lock and rewrites the file in place
+// meanwhile keeps its change, and ours is applied to what it wrote.
+TEST(FileUpdateTest, BatchAppliesItsEditToWhatAnotherWriterPutThereMeanwhile) {
+  BKScratchDir dir;
+  const std::string path = dir.Path("t.url");
+  BKWriteTestFile(path, "base");
+  BKWriteBatch batch;
+  BKFileError error;
+  const BKFileEdit append = [](bool, std::string& bytes) {
+    bytes += "+ours";
+    return BKEditAnswer::write;
+  };
+  ASSERT_EQ(BKUpdateFile(path, append, BKUpdateOptions{}, error, &batch), BKUpdateStatus::written);
+
+  BKLockedFile other;
+  EXPECT_TRUE(other.Open(path, O_RDONLY, error)) << "locked while the batch waits";
+  other.Close();
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(BKWriteAll(fd, "theirs"));
+  close(fd);
+
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(BKReadTestFile(path), "theirs+ours");
+  // Removed meanwhile: it stays removed.
+  ASSERT_EQ(BKUpdateFile(path, append, BKUpdateOptions{}, error, &batch), BKUpdateStatus::written);
+  unlink(path.c_str());
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(dir.Names().count("t.url"), 0u);
 }
 
 TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
@@ -276,24 +309,39 @@ TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
 }
 
 // A temporary that a live writer holds is never taken for stale; one that
-// nobody holds goes, by itself or with the first write in its folder.
+// nobody holds goes, by itself or with the first write in its folder. Only
+// files with the mark the write path sets are ours: a user's file that merely
+// has such a name stays.
 TEST(FileUpdateTest, StaleTemporariesAreRemoved) {
   BKScratchDir dir;
   mkdir(dir.Path("f").c_str(), 0755);
-  for (const char* name : {".vd~Stale1", ".vd~Live01", ".vd~short", "x.url"}) {
-    BKWriteTestFile(dir.Path(std::string("f/") + name), "t");
-  }
+  auto temp = [&](const char* name, bool marked) {
+    const std::string path = dir.Path(std::string("f/") + name);
+    BKWriteTestFile(path, "t");
+    if (marked) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.veldrin.temp", "1", 1, 0), 0);
+    }
+  };
+  temp(".vd~Stale1", true);
+  temp(".vd~Live01", true);
+  temp(".vd~abcdef", false);
+  temp(".vd~short", true);
+  temp("x.url", false);
   int live = open(dir.Path("f/.vd~Live01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
 
   BKRemoveStaleTempFiles(dir.Path("f"));
-  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~Live01", ".vd~short", "x.url"}));
+  EXPECT_EQ(dir.Names("f"),
+            (std::set<std::string>{".vd~Live01", ".vd~abcdef", ".vd~short", "x.url"}));
   close(live);
 
-  BKWriteTestFile(dir.Path("f/.vd~Stale2"), "t");
+  temp(".vd~Stale2", true);
   BKFileError error;
   EXPECT_EQ(Put(dir.Path("f/x.url"), "new", error), BKUpdateStatus::written);
-  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~short", "x.url"}));
+  EXPECT_EQ(dir.Names("f"), (std::set<std::string>{".vd~abcdef", ".vd~short", "x.url"}));
+  // The item that took a temporary's place does not carry the mark on.
+  char value[2];
+  EXPECT_LT(getxattr(dir.Path("f/x.url").c_str(), "user.veldrin.temp", value, sizeof value), 0);
 
   EXPECT_TRUE(BKIsTempFileName(".vd~aZ09xy"));
   for (const char* name :

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "store/item.h"
 #include "support/date_time.h"
 
 namespace {

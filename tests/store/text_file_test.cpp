@@ -126,19 +126,6 @@ TEST(TextFileTest, LockedReaderWaitsForAWriterAndReadsItsNewContent) {
       });
 }
 
-// The listing reads without the lock, except a file with several names: that
-// one is rewritten in place, and a read meanwhile would see half of it.
-TEST(TextFileTest, ListingWaitsForAWriterOfAFileWithSeveralNames) {
-  BKScratchDir dir;
-  BKWriteTestFile(dir.Path("a.url"), "old");
-  ASSERT_EQ(link(dir.Path("a.url").c_str(), dir.Path("b.url").c_str()), 0);
-  ExpectReaderWaitsForTheWriter(
-      dir.Path("a.url"), [](const std::string& path, std::string& bytes, BKFileError& error) {
-        return BKReadListedFile(path, bytes, error, nullptr, kBKItemMaxBytes);
-      });
-  EXPECT_EQ(BKReadTestFile(dir.Path("b.url")), "new");
-}
-
 TEST(TextFileTest, SplitLinesTakesLfAndCrLf) {
   EXPECT_EQ(BKSplitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(BKSplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));

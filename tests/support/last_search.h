@@ -5,8 +5,8 @@
 
 #include "app/settings.h"
 
-inline std::string LastSearch() {
+inline std::string LastSearch(const std::string& settingsFile) {
   std::string value;
-  BKGetProfileString("Settings", "LastSearch", value);
+  BKGetProfileString(settingsFile, "Settings", "LastSearch", value);
   return value;
 }

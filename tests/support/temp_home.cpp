@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/globals.h"
 #include "support/scoped_env.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +20,7 @@ BKTempHome::BKTempHome() {
   m_pConfigEnv = std::make_unique<BKScopedEnv>("XDG_CONFIG_HOME", m_strDir + "/config");
   m_pDataEnv = std::make_unique<BKScopedEnv>("XDG_DATA_HOME", m_strDir + "/share");
   fs::create_directories(m_strDir + "/Data/BookMark");
-  g_paths = BKPaths{};
-  if (!g_paths.Build(m_strDir)) throw std::runtime_error("BKPaths::Build failed");
+  if (!m_paths.Build(m_strDir)) throw std::runtime_error("BKPaths::Build failed");
 }
 
 BKTempHome::~BKTempHome() {
@@ -33,7 +31,6 @@ BKTempHome::~BKTempHome() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(m_strDir, ec);
-  g_paths = BKPaths{};
 }
 
 void BKTempHome::WriteFile(const std::string& relative, const std::string& bytes) const {

@@ -1,9 +1,12 @@
 #pragma once
-// A temporary program directory for one test: Data/BookMark created, g_paths
-// pointed at it (for the settings file and the front ends), XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
+// A temporary program directory for one test: Data/BookMark created, its
+// paths built as start-up builds them (the settings file inside it),
+// XDG_CONFIG_HOME and XDG_DATA_HOME inside it. Removed afterwards.
 
 #include <memory>
 #include <string>
+
+#include "app/paths.h"
 
 class BKScopedEnv;
 
@@ -17,6 +20,9 @@ class BKTempHome {
   const std::string& Dir() const { return m_strDir; }         // program directory, no trailing '/'
   std::string DataDir() const { return m_strDir + "/Data"; }  // what a CBKDoc is made with
   std::string BookMark() const { return m_strDir + "/Data/BookMark"; }
+  // The paths a front end given --home Dir() works with (LastSearch not read).
+  const BKPaths& Paths() const { return m_paths; }
+  const std::string& SettingsFile() const { return m_paths.m_szSettingsPath; }
   // Writes bytes to Dir()/relative (parent folders created).
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
@@ -27,5 +33,6 @@ class BKTempHome {
 
  private:
   std::string m_strDir;
+  BKPaths m_paths;
   std::unique_ptr<BKScopedEnv> m_pConfigEnv, m_pDataEnv;
 };

@@ -24,12 +24,13 @@ struct BKRunResult {
 class BKVeldrinProcess {
  public:
   // args go to the program as they are (add --home yourself); prefix names a
-  // program that starts ours, e.g. {"unshare", "-n"}.
+  // program that starts ours, e.g. {"unshare", "-n"}; program is the built
+  // veldrin unless named (a copy of it, the window program).
   BKVeldrinProcess(const BKTempHome& home, const std::vector<std::string>& args,
-                   std::vector<std::string> prefix = {})
+                   std::vector<std::string> prefix = {}, const std::string& program = VELDRIN_EXE)
       : m_home(home) {
     std::vector<std::string> all = std::move(prefix);
-    all.emplace_back(VELDRIN_EXE);
+    all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());

@@ -1,6 +1,10 @@
 #include "survey/log.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +16,7 @@
 #include "support/message_recorder.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
+#include "support/test_probe.h"
 #include "survey/internet_session.h"
 #include "survey/probe.h"
 
@@ -57,7 +62,7 @@ TEST_F(LogTest, OneItemRunReadsStartNotificationsEnd) {
   server.Queue(
       BKTestHttpServer::Response("200 OK", {"Last-Modified: Wed, 15 Nov 1995 06:25:24 GMT"}));
   BKRecordingProgress progress;
-  CBKProbe probe(progress, m_log, nullptr);
+  BKTestProbe probe(progress, m_log, nullptr);
   ASSERT_TRUE(probe.OpenSurveySession(LogPath()));
   const std::string url = server.Url("/page");
   progress.m_strStatusPrefix = url;
@@ -120,8 +125,7 @@ TEST_F(LogTest, EmptyMessageAndUnknownLevel) {
   // A notification without a text gives the prefix and then an empty DEBUG line.
   BKRecordingProgress progress;
   progress.m_strStatusPrefix = "http://example.invalid/";
-  CBKInternetSession session(progress, m_log);
-  session.OnStatusCallback(1, 999, nullptr, 0);
+  BKShowStatus(progress, m_log, progress.m_strStatusPrefix, 999, "", nullptr);
   m_log.CloseLog();
 
   std::string bytes = LogBytes();
@@ -159,10 +163,38 @@ TEST_F(LogTest, LogHeldByAnotherRunIsNeitherOpenedNorEmptied) {
   EXPECT_EQ(LogBytes(), "lines of the running survey\r\n");
 }
 
+// Only a regular file is the log: a link to a file elsewhere is not written
+// through (that file keeps its bytes), and a FIFO is refused at once instead
+// of blocking the survey until someone reads it.
+TEST_F(LogTest, LinkOrFifoInPlaceOfTheLogIsRefusedUntouched) {
+  m_home.WriteFile("outside.txt", "not the log\n");
+  ASSERT_EQ(symlink((m_home.Dir() + "/outside.txt").c_str(), LogPath().c_str()), 0);
+  EXPECT_FALSE(m_log.OpenLog(LogPath()));
+  EXPECT_EQ(m_home.ReadFile("outside.txt"), "not the log\n");
+
+  ASSERT_EQ(unlink(LogPath().c_str()), 0);
+  ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0);
+  EXPECT_FALSE(m_log.OpenLog(LogPath()));
+  EXPECT_FALSE(m_log.IsEnabled());
+  ASSERT_EQ(m_messages.Texts().size(), 2u);
+  for (const std::string& text : m_messages.Texts()) {
+    EXPECT_EQ(text.rfind("ログファイルの作成に失敗しました\n", 0), 0u) << text;
+  }
+}
+
 TEST_F(LogTest, FailedWriteStopsLoggingSilently) {
-  ASSERT_TRUE(m_log.OpenLog("/dev/full"));
+  ASSERT_TRUE(m_log.OpenLog(LogPath()));
   EXPECT_TRUE(m_log.IsEnabled());
+  // A file size limit stands in for a full disk: the write fails with EFBIG.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = old;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
   m_log.WriteLogLine(BK_LOG_NOTICE, "disk full");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(m_log.IsEnabled());
   m_log.CloseLog();
   EXPECT_TRUE(m_messages.Entries().empty());

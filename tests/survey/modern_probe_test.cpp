@@ -14,6 +14,7 @@
 #include "support/recording_progress.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "support/test_probe.h"
 #include "support/tls_server.h"
 #include "survey/body_hash.h"
 #include "survey/log.h"
@@ -54,7 +55,7 @@ class ModernProbeTest : public ::testing::Test {
     BKClearProxyEnv();
     unsetenv("https_proxy");
     unsetenv("HTTPS_PROXY");
-    m_probe = std::make_unique<CBKProbe>(m_progress, m_log, nullptr);
+    m_probe = std::make_unique<BKTestProbe>(m_progress, m_log, nullptr);
     ASSERT_TRUE(m_probe->OpenSurveySession(m_home.Dir() + "/Data/Log.txt"));
     m_modern.SetModern();
   }
@@ -100,7 +101,7 @@ class ModernProbeTest : public ::testing::Test {
   BKScopedEnv m_caBundle{"CURL_CA_BUNDLE", m_tls.CaFile()};
   BKRecordingProgress m_progress;
   BKLog m_log;
-  std::unique_ptr<CBKProbe> m_probe;
+  std::unique_ptr<BKTestProbe> m_probe;
   BKSurveyOptions m_modern;
   std::mutex m_mutex;
   std::vector<Route> m_routes;

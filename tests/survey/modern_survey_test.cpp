@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "store/doc.h"
 #include "support/date_time.h"
 #include "support/http_server.h"
@@ -75,7 +74,7 @@ class ModernSurveyTest : public ::testing::Test {
   Server m_server;
   CBKDoc m_doc{m_home.DataDir()};
   BKLog m_log;
-  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
 };
 
 TEST_F(ModernSurveyTest, ADifferingValidatorMarksThePageUpdatedAtTheSurveyTime) {

@@ -10,6 +10,7 @@
 #include "support/no_proxy.h"
 #include "support/recording_progress.h"
 #include "support/temp_home.h"
+#include "support/test_probe.h"
 #include "survey/internet_session.h"
 #include "survey/log.h"
 #include "survey/probe_status.h"
@@ -46,7 +47,7 @@ class ProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BKClearProxyEnv();
-    m_pProbe = std::make_unique<CBKProbe>(m_progress, m_log, WithPrompt() ? &m_prompt : nullptr);
+    m_pProbe = std::make_unique<BKTestProbe>(m_progress, m_log, WithPrompt() ? &m_prompt : nullptr);
     ASSERT_TRUE(m_pProbe->OpenSurveySession(m_home.Dir() + "/Data/Log.txt"));
   }
   void TearDown() override { m_pProbe->CloseSurveySession(); }
@@ -72,7 +73,7 @@ class ProbeTest : public ::testing::Test {
   BKRecordingProgress m_progress;
   BKLog m_log;
   BKScriptedPrompt m_prompt;
-  std::unique_ptr<CBKProbe> m_pProbe;
+  std::unique_ptr<BKTestProbe> m_pProbe;
   std::string m_strText;
 };
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <future>
 #include <memory>
 #include <regex>
 #include <thread>
 
-#include "app/globals.h"
 #include "store/doc.h"
 #include "support/http_server.h"
 #include "support/message_recorder.h"
@@ -69,7 +70,7 @@ class SurveyEngineTest : public ::testing::Test {
   std::vector<std::unique_ptr<Server>> m_vecServers;
   CBKDoc m_doc{m_home.DataDir()};
   BKLog m_log;
-  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
   BKRecordingProgress m_progress;
 };
 
@@ -117,42 +118,144 @@ TEST_F(SurveyEngineTest, ConnectionsOneAsksOneServerAfterAnotherInListOrder) {
                                       "127.0.0.2 HEAD /3 HTTP/1.1", "127.0.0.3 HEAD /4 HTTP/1.1"}));
 }
 
-// The cancel comes while items 1 and 2 are both with their servers: both end
-// and are written, nothing else starts.
-TEST_F(SurveyEngineTest, CancelLetsTheProbesInFlightEndAndStartsNoOther) {
+// The cancel comes while items 1 and 2 are both with their servers, which
+// never answer during the run: the run ends at once, both are left as they
+// were, nothing else starts.
+TEST_F(SurveyEngineTest, CancelDropsTheProbesInFlightAndStartsNoOther) {
   Server& a = AddServer("127.0.0.2");
   Server& b = AddServer("127.0.0.3");
-  std::promise<void> secondArrived, cancelled;
-  std::shared_future<void> second = secondArrived.get_future().share();
-  std::shared_future<void> cancel = cancelled.get_future().share();
-  a.SetHandler([&](const Server::Request&) {
-    EXPECT_EQ(second.wait_for(kPatience), std::future_status::ready);
-    m_progress.Cancel();
-    cancelled.set_value();
+  std::promise<void> runEnded;
+  std::shared_future<void> ended = runEnded.get_future().share();
+  std::atomic<int> arrived{0};
+  // The future by value: a server's thread may still be leaving the wait when
+  // the test ends.
+  auto held = [this, &arrived, ended](const Server::Request&) {
+    if (++arrived == 2) m_progress.Cancel();
+    EXPECT_EQ(ended.wait_for(kPatience), std::future_status::ready);
     return Dated();
-  });
-  b.SetHandler([&](const Server::Request& request) {
-    if (request.Line().find(" /2 ") != std::string::npos) {
-      secondArrived.set_value();
-      EXPECT_EQ(cancel.wait_for(kPatience), std::future_status::ready);
-    }
-    return Dated();
-  });
+  };
+  a.SetHandler(held);
+  b.SetHandler(held);
   AddItem("1", a.Url("/1"));
   AddItem("2", b.Url("/2"));
   AddItem("3", b.Url("/3"));
   AddItem("4", a.Url("/4"));
 
   BKSurveyResult result = Survey(2, 2);
+  runEnded.set_value();
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
-  EXPECT_EQ(result.m_nSurveyed, 2);
-  EXPECT_TRUE(Written("1"));
-  EXPECT_TRUE(Written("2"));
-  EXPECT_FALSE(Written("3"));
-  EXPECT_FALSE(Written("4"));
+  EXPECT_EQ(result.m_nSurveyed, 0);
+  EXPECT_EQ(result.m_nErrors, 0);  // dropped, not failed
+  for (const char* title : {"1", "2", "3", "4"}) EXPECT_FALSE(Written(title)) << title;
   EXPECT_EQ(a.Requests().size() + b.Requests().size(), 2u);
   EXPECT_TRUE(result.m_bSearchedSinceStart);
+}
+
+// A server that asks for a pause of 100 s: a cancel during it ends the run
+// well before, and the item that ended first is written. The bound only
+// tells a stop that waits out the pause from one that does not.
+TEST_F(SurveyEngineTest, CancelEndsARetryAfterPauseAtOnce) {
+  Server& a = AddServer("127.0.0.2");
+  std::promise<void> busyArrived;
+  a.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find(" /busy ") == std::string::npos) return Dated();
+    busyArrived.set_value();
+    return Server::Reply{Server::Response("429 Too Many Requests", {"Retry-After: 100"})};
+  });
+  AddItem("1", a.Url("/ok"));
+  AddItem("2", a.Url("/busy"));
+  m_context.m_options.SetModern();
+  std::thread canceller([&] {
+    EXPECT_EQ(busyArrived.get_future().wait_for(kPatience), std::future_status::ready);
+    m_progress.Cancel();
+  });
+
+  std::future<BKSurveyResult> run = std::async(std::launch::async, [&] { return Survey(1, 2); });
+  const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  canceller.join();
+  ASSERT_TRUE(ended) << "the stop waited for the pause";
+  BKSurveyResult result = run.get();
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
+  EXPECT_EQ(result.m_nSurveyed, 1);
+  EXPECT_EQ(result.m_nErrors, 0);
+  EXPECT_TRUE(Written("1"));
+  BKItem busy;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\2", busy));
+  EXPECT_EQ(busy.m_strSearchedStatus, "");
+  EXPECT_EQ(busy.m_stLastUpdate.wYear, 0);
+  EXPECT_EQ(a.Requests().size(), 2u);
+}
+
+// A prompt that keeps the user's time until the run is cancelled, as a front
+// end's prompt must.
+class BKPromptUntilCancel : public BKCredentialsPrompt {
+ public:
+  BKPromptUntilCancel(const BKProgress& progress, std::promise<void>& asked)
+      : m_progress(progress), m_asked(asked) {}
+  bool AskCredentials(const std::string&, std::string&, std::string&) override {
+    m_asked.set_value();
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!m_progress.IsCancelled() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  const BKProgress& m_progress;
+  std::promise<void>& m_asked;
+};
+
+// A cancel while the prompt is open: the prompt's "no" is no refused
+// password; the item stays as it was.
+TEST_F(SurveyEngineTest, CancelDuringThePromptLeavesTheItemAsItWas) {
+  Server& a = AddServer("127.0.0.2");
+  a.SetHandler([](const Server::Request&) {
+    return Server::Reply{
+        Server::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+  });
+  AddItem("1", a.Url("/private"));
+  std::promise<void> asked;
+  BKPromptUntilCancel prompt(m_progress, asked);
+  std::thread canceller([&] {
+    EXPECT_EQ(asked.get_future().wait_for(kPatience), std::future_status::ready);
+    m_progress.Cancel();
+  });
+
+  BKSurveyResult result = Survey(1, 2, &prompt);
+  canceller.join();
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
+  EXPECT_EQ(result.m_nErrors, 0);
+  BKItem item;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\1", item));
+  EXPECT_EQ(item.m_strSearchedStatus, "");
+  EXPECT_EQ(a.Requests().size(), 1u);
+}
+
+// An exception on the caller's side (here from a feed) leaves through the
+// engine: its worker is stopped and joined, the program goes on.
+class BKThrowingFeed : public BKSurveyFeed {
+ public:
+  bool NextItems(std::vector<BKSurveyItem>& items) override {
+    items.push_back({m_strUrl, true});
+    return false;
+  }
+  bool ItemDone(long, const BKProbeResult*) override { throw std::runtime_error("feed"); }
+  std::string m_strUrl;
+};
+
+TEST_F(SurveyEngineTest, AnExceptionOnTheCallersSideStopsTheWorker) {
+  Server& a = AddServer("127.0.0.2");
+  BKThrowingFeed feed;
+  feed.m_strUrl = a.Url("/1");
+  EXPECT_THROW(
+      {
+        BKSurveyEngine engine(m_progress, m_log, nullptr);
+        ASSERT_TRUE(engine.Open());
+        engine.Run(feed, m_context.m_options);
+      },
+      std::runtime_error);
 }
 
 // The prompt waits on the calling thread; the worker meanwhile surveys the

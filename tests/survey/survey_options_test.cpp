@@ -24,6 +24,10 @@ TEST(SurveyOptionsTest, KeysAreSetFromTextOrRefusedWithTheReason) {
       {"ConnectionsPerHost", "", false, "ConnectionsPerHost is a number from 1 to 16, not ''"},
       {"UserAgent", "Veldrin/2 (+mail)", true, "Veldrin/2 (+mail)"},
       {"UserAgent", "", true, "Veldrin"},
+      {"UserAgent", "Mozilla\r\nX-Injected: 1", false,
+       "UserAgent must not contain control characters such as line breaks or tabs"},
+      {"UserAgent", "a\tb", false,
+       "UserAgent must not contain control characters such as line breaks or tabs"},
       {"Colour", "red", false, "no setting named 'Colour'"},
   };
   for (const Case& c : cases) {
@@ -41,31 +45,36 @@ TEST(SurveyOptionsTest, KeysAreSetFromTextOrRefusedWithTheReason) {
 
 TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   BKTempHome home;
-  EXPECT_EQ(BKLoadSurveyOptions().m_nRedirects, 1);  // nothing stored: the classic survey
-  EXPECT_FALSE(BKLoadSurveyOptions().m_bHttps);
+  // Nothing stored: the classic survey.
+  EXPECT_EQ(BKLoadSurveyOptions(home.SettingsFile()).m_nRedirects, 1);
+  EXPECT_FALSE(BKLoadSurveyOptions(home.SettingsFile()).m_bHttps);
 
   BKSurveySettings settings;
   settings.m_bModern = true;
   settings.m_options.m_nRedirects = 9;
   settings.m_options.m_nConnections = 3;
   settings.m_options.m_strUserAgent = "Agent X";
-  ASSERT_TRUE(BKSaveSurveySettings(settings));
+  ASSERT_TRUE(BKSaveSurveySettings(home.SettingsFile(), settings));
 
-  const BKSurveySettings loaded = BKLoadSurveySettings();
+  const BKSurveySettings loaded = BKLoadSurveySettings(home.SettingsFile());
   EXPECT_TRUE(loaded.m_bModern);
   EXPECT_FALSE(loaded.m_options.m_bHttps);  // the single key keeps its own value
-  const BKSurveyOptions o = BKLoadSurveyOptions();
+  const BKSurveyOptions o = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bRetryAfter);
   EXPECT_EQ(o.m_nRedirects, 9);  // more than the switch's 5 was asked for
   EXPECT_EQ(o.m_nConnections, 3);
   EXPECT_EQ(o.m_strUserAgent, "Agent X");
 
   // A value out of range or not a number in the file: clamped, or the default.
-  home.WriteFile("Veldrin.conf", "[Survey]\nRedirects=99\nConnections=many\nHttps=maybe\n");
-  const BKSurveyOptions odd = BKLoadSurveyOptions();
+  // An agent with a line break (a header of its own on the wire): the default.
+  home.WriteFile("Veldrin.conf",
+                 "[Survey]\nRedirects=99\nConnections=many\nHttps=maybe\n"
+                 "UserAgent=Mozilla\\r\\nX-Injected: 1\n");
+  const BKSurveyOptions odd = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_EQ(odd.m_nRedirects, 20);
   EXPECT_EQ(odd.m_nConnections, 8);
   EXPECT_FALSE(odd.m_bHttps);
+  EXPECT_EQ(odd.m_strUserAgent, "Veldrin");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <thread>
 
-#include "app/globals.h"
 #include "app/message.h"
 #include "app/settings.h"
 #include "store/doc.h"
@@ -88,7 +88,7 @@ class SurveyRunTest : public ::testing::Test {
   Server m_server;
   CBKDoc m_doc{m_home.DataDir()};
   BKLog m_log;
-  BKSurveyContext m_context = BKMakeSurveyContext(m_log, g_paths);
+  BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
   BKRecordingProgress m_progress;
 };
 
@@ -121,40 +121,54 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{50, 75, 100, 100}));
   EXPECT_TRUE(result.m_bSearchedSinceStart);
   BKDateTime recorded;
-  ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded));
+  ASSERT_TRUE(ParseStoredTime(LastSearch(m_home.SettingsFile()), recorded));
   EXPECT_TRUE(IsAtOrAfter(recorded, before));
   EXPECT_TRUE(m_messages.Entries().empty());
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
 }
 
-TEST_F(SurveyRunTest, CancelFinishesTheItemInHand) {
+// The cancel arrives during item 3, whose server answers only after the run:
+// items 1 and 2 are written, 3 to 5 stay as they were.
+TEST_F(SurveyRunTest, CancelLeavesTheItemInFlightAsItWas) {
   m_context.m_strLastSearch = "2000/01/01 00:00:00";
   AddItem("BookMark", "1", "/ok");
   AddItem("BookMark", "2", "/nodate", true, "old error", BKTime(2001, 2, 3, 4, 5, 6));
   AddItem("BookMark", "3", "/new");
   AddItem("BookMark", "4", "/ok");
   AddItem("BookMark", "5", "/ok");
-  m_progress.m_strCancelAtPrefix = m_server.Url("/new");  // the cancel arrives during item 3
+  std::promise<void> runEnded;
+  std::shared_future<void> ended = runEnded.get_future().share();
+  // The future by value: the server's thread may still be leaving the wait
+  // when the test ends.
+  m_server.SetHandler([this, ended](const Server::Request& request) {
+    if (request.Line().find(" /new") != std::string::npos) {
+      m_progress.Cancel();
+      EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    }
+    return Answer(request);
+  });
   m_context.m_options.m_nConnections = 1;  // so nothing but item 3 is in flight then
 
   BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+  runEnded.set_value();
 
   EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
-  EXPECT_EQ(result.m_nSurveyed, 3);
-  EXPECT_EQ(result.m_nUpdated, 1);  // only 2021 is after the last survey
+  EXPECT_EQ(result.m_nSurveyed, 2);
+  EXPECT_EQ(result.m_nUpdated, 0);  // 1995 is before the last survey
+  EXPECT_EQ(result.m_nErrors, 0);
   EXPECT_EQ(Read("BookMark", "1").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   // An unreadable date leaves time and status as they were, and so the file.
   BKItem second = Read("BookMark", "2");
   EXPECT_EQ(second.m_stLastUpdate, BKTime(2001, 2, 3, 4, 5, 6));
   EXPECT_EQ(second.m_strSearchedStatus, "old error");
   EXPECT_TRUE(Untouched("BookMark", "2"));
-  EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
+  EXPECT_TRUE(Untouched("BookMark", "3"));
   EXPECT_TRUE(Untouched("BookMark", "4"));
   EXPECT_TRUE(Untouched("BookMark", "5"));
   EXPECT_EQ(Probes("/ok"), 1);
-  EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 66, 100}));
+  EXPECT_EQ(m_progress.m_vecPositions, (std::vector<int>{33, 50, 100}));
   EXPECT_TRUE(result.m_bSearchedSinceStart);
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
 }
 
 TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
@@ -170,7 +184,7 @@ TEST_F(SurveyRunTest, UnreadableFolderStopsTheRunWithoutRecordingIt) {
   EXPECT_FALSE(Untouched("BookMark", "first"));
   EXPECT_TRUE(Untouched("BookMark\\Later", "never"));
   EXPECT_FALSE(result.m_bSearchedSinceStart);
-  EXPECT_EQ(LastSearch(), "");
+  EXPECT_EQ(LastSearch(m_home.SettingsFile()), "");
 }
 
 TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
@@ -200,7 +214,7 @@ TEST_F(SurveyRunTest, RunGoesOnWithoutLogAndPastAnUnwritableItem) {
   EXPECT_EQ(m_messages.Entries()[2].icon, BKIcon::exclamation);
   EXPECT_TRUE(Untouched("BookMark", "a"));
   EXPECT_EQ(Read("BookMark", "b").m_stLastUpdate, BKTime(2021, 1, 1, 9, 0, 0));
-  EXPECT_FALSE(LastSearch().empty());
+  EXPECT_FALSE(LastSearch(m_home.SettingsFile()).empty());
 }
 
 // The run re-reads each item just before writing it: what another program did
@@ -273,11 +287,12 @@ TEST_F(SurveyRunTest, LastSearchIsTheStartInJapanTime) {
     BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
 
     BKDateTime recorded;
-    ASSERT_TRUE(ParseStoredTime(LastSearch(), recorded)) << zone;
+    const std::string last = LastSearch(m_home.SettingsFile());
+    ASSERT_TRUE(ParseStoredTime(last, recorded)) << zone;
     // Read as Japan time the text gives the run's start (in the zone's own
     // time it would be hours away, at its end a second later at least).
-    EXPECT_GE(BKToCalendarTime(recorded), start) << zone << " " << LastSearch();
-    EXPECT_LE(BKToCalendarTime(recorded), arrived.load()) << zone << " " << LastSearch();
+    EXPECT_GE(BKToCalendarTime(recorded), start) << zone << " " << last;
+    EXPECT_LE(BKToCalendarTime(recorded), arrived.load()) << zone << " " << last;
     EXPECT_EQ(Read("BookMark", "slow").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
   }
   tzset();
@@ -351,3 +366,118 @@ TEST_F(SurveyRunTest, UserInfoOfTheUrlIsNeverShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program that rewrites items in place without the lock, as some
+// editors and sync tools do: it reads the file, sets its COMMENT, and writes
+// the bytes back over the old ones in two pieces with a pause between them,
+// one file after another, every file several times while the survey runs.
+class UnlockedEditor {
+ public:
+  explicit UnlockedEditor(std::vector<std::string> files) : m_files(std::move(files)) {
+    m_last.assign(m_files.size(), "");
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~UnlockedEditor() { Stop(); }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  const std::vector<std::string>& Last() const { return m_last; }
+  int Edits() const { return m_edits; }
+
+ private:
+  void Run() {
+    for (int n = 0; !m_stop; ++n) {
+      const size_t k = static_cast<size_t>(n) % m_files.size();
+      std::string bytes;
+      BKFileError error;
+      if (!BKReadListedFile(m_files[k], bytes, error, nullptr, kBKItemMaxBytes)) continue;
+      const size_t at = bytes.find("COMMENT=");
+      if (at != std::string::npos) bytes.erase(at, bytes.find("\r\n", at) + 2 - at);
+      const std::string comment = "edit" + std::to_string(n);
+      bytes.insert(bytes.find("\r\n") + 2, "COMMENT=" + comment + "\r\n");
+      const int fd = open(m_files[k].c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      const size_t half = bytes.size() / 2;
+      bool ok = BKWriteAll(fd, std::string_view(bytes).substr(0, half));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a writer in pieces
+      ok = ok && BKWriteAll(fd, std::string_view(bytes).substr(half)) &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+      close(fd);
+      if (ok) m_last[k] = comment;
+      ++m_edits;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // its pace
+    }
+  }
+
+  std::vector<std::string> m_files;
+  std::vector<std::string> m_last;  // the comment each file got last
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_edits{0};
+  std::thread m_thread;
+};
+
+}  // namespace
+
+// Such an editor beside a survey of slow servers loses no edit and never sees
+// an item torn: the survey does not write back bytes it read while the file
+// was being written, and applies its result to the editor's newer content.
+TEST_F(SurveyRunTest, AnEditorThatIgnoresTheLockKeepsEveryEdit) {
+  m_context.m_options.m_nConnections = 4;
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    const std::string title = "item" + std::to_string(i);
+    AddItem("BookMark", title, "/ok/" + title);
+    files.push_back(File("BookMark", title));
+  }
+  m_server.SetHandler([](const Server::Request& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a slow server
+    return Answer(request);
+  });
+  UnlockedEditor editor(files);
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+  editor.Stop();
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::completed);
+  EXPECT_EQ(result.m_nWriteFailures, 0);
+  EXPECT_GT(editor.Edits(), 40);
+  for (size_t k = 0; k < files.size(); ++k) {
+    const BKItem item = Read("BookMark", "item" + std::to_string(k));
+    EXPECT_EQ(item.m_strURL, m_server.Url("/ok/item" + std::to_string(k))) << k;
+    EXPECT_EQ(item.m_strComment, editor.Last()[k]) << "reverted: item" << k;
+  }
+}
+
+// A survey's written items wait for the batch's commit unlocked: a user's
+// command that edits one of them meanwhile (here while the next server is
+// being asked) does not wait for the survey, and both changes stay.
+TEST_F(SurveyRunTest, AnItemWaitingForTheCommitCanBeEditedAtOnce) {
+  m_context.m_options.m_nConnections = 1;
+  m_context.m_strLastSearch = "1990/01/01 00:00:00";
+  AddItem("BookMark", "first", "/ok/first");
+  AddItem("BookMark", "second", "/ok/second");
+  BKItemUpdate edit = BKItemUpdate::failed;
+  std::chrono::steady_clock::duration took{};
+  m_server.SetHandler([&](const Server::Request& request) {
+    if (request.Line().find("/second") != std::string::npos) {
+      const auto start = std::chrono::steady_clock::now();
+      edit = m_doc.UpdateItem("BookMark\\first", [](BKItem& item) {
+        item.m_strComment = "edited beside the survey";
+        return true;
+      });
+      took = std::chrono::steady_clock::now() - start;
+    }
+    return Answer(request);
+  });
+
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+
+  EXPECT_EQ(result.m_nWriteFailures, 0);
+  EXPECT_EQ(edit, BKItemUpdate::written);
+  EXPECT_LT(took, std::chrono::milliseconds(kBKLockWaitMs / 2)) << "waited for the survey's lock";
+  const BKItem first = Read("BookMark", "first");
+  EXPECT_EQ(first.m_strComment, "edited beside the survey");
+  EXPECT_EQ(first.m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
+}

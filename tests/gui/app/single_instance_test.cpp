@@ -1,6 +1,8 @@
 // Two starts of the real program with the same runtime directory: the second
 // hands over to the first and ends; with the lock held but no window to talk
-// to, a start ends silently too.
+// to, a start of the window program ends silently too. (veldrin without a
+// command becomes the window program in the same process, so its pid is the
+// window's.)
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -73,7 +75,7 @@ TEST(SingleInstance, LockWithoutWindowEndsSilently) {
   wxSingleInstanceChecker lock;
   ASSERT_TRUE(lock.Create(wxString::FromUTF8(BKInstanceLink::InstanceName()),
                           wxString::FromUTF8(home.Dir())));
-  BKVeldrinProcess run(home, {"--home", home.Dir()});
+  BKVeldrinProcess run(home, {"--home", home.Dir()}, {}, VELDRIN_WINDOW_EXE);
   const pid_t start = run.Pid();
   ASSERT_GT(start, 0);
   int status = WaitExit(start, std::chrono::seconds(20));

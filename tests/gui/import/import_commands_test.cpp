@@ -231,8 +231,8 @@ TEST_F(ImportCommandsTest, BookmarkFileCancelOrFailedImportKeepTheFolderWithoutR
 }
 
 TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) {
-  // A parent folder so deep that the folder T still fits below the new folder
-  // but no link inside T does.
+  // A parent folder so deep that the new folder still fits below it but no
+  // link of the import does: T, with no room for one, is not made.
   const std::string dest = "ネットスケープのブックマーク";
   std::string deep = "d", full;
   while (m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T\\Y.url", full)) deep += "d";
@@ -252,7 +252,8 @@ TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) 
   ASSERT_EQ(m_messages.Texts().size(), 2u);
   EXPECT_EQ(m_messages.Texts().back(), "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
   // What could be made is there, and the tree shows it.
-  EXPECT_TRUE(IsDir(deep + "/" + dest + "/T"));
+  EXPECT_TRUE(IsDir(deep + "/" + dest));
+  EXPECT_FALSE(IsDir(deep + "/" + dest + "/T"));
   EXPECT_EQ(TreePaths(), DiskPaths());
 }
 

@@ -60,9 +60,9 @@ TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
         ->ChangeValue(wxString::FromUTF8("Veldrin (テスト)"));
     return wxID_OK;
   };
-  EXPECT_TRUE(BKEditSurveySettings(nullptr));
+  EXPECT_TRUE(BKEditSurveySettings(nullptr, home.SettingsFile()));
 
-  const BKSurveySettings saved = BKLoadSurveySettings();
+  const BKSurveySettings saved = BKLoadSurveySettings(home.SettingsFile());
   EXPECT_TRUE(saved.m_bModern);
   EXPECT_FALSE(saved.m_options.m_bHttps);  // covered by the switch, its own value kept
   EXPECT_TRUE(saved.m_options.m_bGetFallback);
@@ -76,7 +76,7 @@ TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
     Click(dlg, CSettingsDlg::IDC_MODERN, false);
     return wxID_CANCEL;
   };
-  EXPECT_FALSE(BKEditSurveySettings(nullptr));
+  EXPECT_FALSE(BKEditSurveySettings(nullptr, home.SettingsFile()));
   EXPECT_EQ(home.ReadFile("Veldrin.conf"), before);
 }
 
@@ -106,7 +106,7 @@ TEST_F(SettingsInTheWindowTest, EachSurveyReadsTheSettingsAndCountsHttpsLeft) {
   EXPECT_EQ(U(m_pFrame->GetStatusBar()->GetStatusText(0)),
             "https のﾌﾞｯｸﾏｰｸ 1 件は調査していません (ﾂｰﾙ → 設定... で調査できます)");
 
-  ASSERT_TRUE(BKWriteProfileString("Survey", "Https", "true"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Https", "true"));
   Survey(ID_SURVEY_ALL);
   EXPECT_EQ(status().rfind("Send Request にてエラー発生：Reason", 0), 0u) << status();
 }

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <future>
 
-#include "app/globals.h"
 #include "app/settings.h"
 #include "gui/main_window_fixture.h"
 #include "gui/survey/credentials_dlg.h"
@@ -47,9 +46,9 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
 
   Survey(ID_SURVEY_ALL);
   EXPECT_TRUE(m_pFrame->IsEnabled());
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   std::string last;
-  EXPECT_TRUE(BKGetProfileString("Settings", "LastSearch", last));
+  EXPECT_TRUE(BKGetProfileString(m_home.SettingsFile(), "Settings", "LastSearch", last));
   ASSERT_EQ(m_server.Requests().size(), 1u);  // the non-target is not asked
   ASSERT_EQ(List()->GetItemCount(), 3);
   // No earlier survey time: every item without an error counts as new.
@@ -60,7 +59,7 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
   EXPECT_EQ(Image(2), 1);
 
   // Against an earlier survey time after the new one, the item is old news.
-  g_paths.m_strLastSearch = "2000/06/01 00:00:00";
+  m_pFrame->GetAppState().m_strLastSearch = "2000/06/01 00:00:00";
   SelectFolder("A");
   Tree()->UnselectAll();
   SelectFolder("A");
@@ -72,7 +71,7 @@ TEST_F(SurveyMenuTest, SurveyFromSelectedNeedsAFolder) {
   Open();
   Command(ID_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"}));
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 0);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 0);
 }
 
 // Whether the item in hand is written depends on the engine; no later one is asked.
@@ -94,12 +93,12 @@ TEST_F(SurveyMenuTest, CancelAsksNoItemAfterTheOneInHand) {
     return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
   });
   // One probe at a time, so that the item in hand is the only one asked.
-  ASSERT_TRUE(BKWriteProfileString("Survey", "Connections", "1"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Connections", "1"));
   Open();
   SelectFolder("A");
   Survey(ID_POPUP_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_server.Requests().size(), 3u);
-  EXPECT_EQ(g_appState.m_bSearchedSinceStart, 1);
+  EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   ASSERT_EQ(List()->GetItemCount(), 5);
   EXPECT_EQ(Cell(1, 2), "2000/03/01 12:04:05");  // done before the click
   EXPECT_EQ(Cell(3, 2), "");                     // untouched
@@ -123,7 +122,7 @@ TEST_F(SurveyMenuTest, TheWindowGoesOnWhileASlowServerHoldsTheRun) {
     mayAnswer.wait();
     return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
   });
-  ASSERT_TRUE(BKWriteProfileString("Survey", "Connections", "1"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Connections", "1"));
   Open();
   SelectFolder("A");
   const int ended = m_nSurveysEnded;

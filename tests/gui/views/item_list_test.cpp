@@ -19,14 +19,11 @@ constexpr BKDateTime kNew{2000, 1, 0, 3, 12, 0, 0, 0};
 
 class ItemListTest : public BKMainWindowFixture {
  protected:
-  void TearDown() override {
-    g_paths.m_strLastSearch = m_strLastSearch;
-    BKMainWindowFixture::TearDown();
-  }
-  // A survey has ended in this run; the one before it at the start of 2000/01/02.
+  // A survey has ended in this run of the open window; the one before it at
+  // the start of 2000/01/02.
   void SurveyedSince() {
-    g_appState.m_bSearchedSinceStart = 1;
-    g_paths.m_strLastSearch = "2000/01/02 00:00:00";
+    m_pFrame->GetAppState().m_bSearchedSinceStart = 1;
+    m_pFrame->GetAppState().m_strLastSearch = "2000/01/02 00:00:00";
   }
   Strings Column(int col) {
     Strings cells;
@@ -44,8 +41,6 @@ class ItemListTest : public BKMainWindowFixture {
     EXPECT_TRUE(m_doc.ReadItem(rel, item)) << rel;
     return item;
   }
-
-  std::string m_strLastSearch = g_paths.m_strLastSearch;
 };
 
 TEST_F(ItemListTest, LargeFolderFillsEveryRowAndCommandsReachAFarOne) {
@@ -88,8 +83,8 @@ TEST_F(ItemListTest, UpdatedPagesGatherEveryFolderAndItemCommandsActWhereTheItem
   WriteItem("BookMark\\A", "a old", "http://127.0.0.1/o", 1, kOld);
   WriteItem("BookMark\\B", "b new", "http://127.0.0.1/b", 1, kNew);
   WriteItem("BookMark\\C", "c old", "http://127.0.0.1/c", 1, kOld);
-  SurveyedSince();
   Open();
+  SurveyedSince();
   const wxTreeItemId node = Tree()->GetUpdatedPagesItem();
   ASSERT_TRUE(node.IsOk());
   EXPECT_EQ(Tree()->GetItemText(node).utf8_string(), "更新されたページ");
@@ -130,8 +125,8 @@ TEST_F(ItemListTest, UpdatedPagesGatherEveryFolderAndItemCommandsActWhereTheItem
 TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
   MakeFolders({"A"});
   WriteItem("BookMark\\A", "a new", "http://127.0.0.1/a", 1, kNew);
-  SurveyedSince();
   Open();
+  SurveyedSince();
   const wxTreeItemId node = Tree()->GetUpdatedPagesItem();
   BKGuiTest::ModalHandler() = [](wxDialog*) {
     ADD_FAILURE() << "no dialog expected";
@@ -170,7 +165,7 @@ TEST_F(ItemListTest, UpdatedPagesFollowASurveyRunWhileTheyAreShown) {
   MakeFolders({"A", "B"});
   WriteItem("BookMark\\A", "asked", server.Url("/a"), 1, kOld);
   WriteItem("BookMark\\B", "not asked", server.Url("/b"), 0, kOld);
-  g_paths.m_strLastSearch = "2000/02/01 00:00:00";
+  m_paths.m_strLastSearch = "2000/02/01 00:00:00";
   Open();
   Select(Tree()->GetUpdatedPagesItem());
   EXPECT_EQ(List()->GetItemCount(), 0);  // no survey in this run yet

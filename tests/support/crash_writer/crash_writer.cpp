@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     BKFileError error;
     BKUpdateStatus status = BKUpdateFile(
         dir + "/item" + std::to_string(i) + ".url",
-        [&](bool, std::string& bytes) {
+        [round, i](bool, std::string& bytes) {
           bytes = BKCrashContent(round, i);
           return BKEditAnswer::write;
         },
