@@ -4,15 +4,9 @@
 #include <wx/snglinst.h>
 #include <wx/uilocale.h>
 
-#include "gui/app/about_dlg.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/app/main_frame.h"
 #include "gui/widgets/message_dialog.h"
 #include "app/paths.h"
-
-wxBEGIN_EVENT_TABLE(CBKApp, wxApp)
-  EVT_MENU(ID_APP_ABOUT, CBKApp::OnAppAbout)
-wxEND_EVENT_TABLE()
 
 int CBKApp::s_nStartStatus = 0;
 
@@ -74,9 +68,4 @@ void CBKApp::RaiseMainWindow() {
       dlg->Raise();
   }
   if (modal) modal->Raise();
-}
-
-void CBKApp::OnAppAbout(wxCommandEvent&) {
-  CAboutDlg dlg(m_pFrame);
-  dlg.ShowModal();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The window application: start-up (single instance, paths, directories,
-// settings, main window) and the About command.
+// settings, main window).
 
 #include <memory>
 #include <string>
@@ -29,13 +29,9 @@ class CBKApp : public wxApp {
   static int StartStatus() { return s_nStartStatus; }
 
  private:
-  void OnAppAbout(wxCommandEvent& event);
-
   std::string m_strHome;
   std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
   BKInstanceLink m_link;
   CMainFrame* m_pFrame = nullptr;
   static int s_nStartStatus;
-
-  wxDECLARE_EVENT_TABLE();
 };

@@ -6,20 +6,17 @@
 #include <wx/splitter.h>
 
 #include "app/paths.h"
-#include "gui/widgets/command_ids.h"
-#include "gui/widgets/icons.h"
+#include "gui/app/about_dlg.h"
 #include "gui/app/menus.h"
 #include "gui/app/status_bar.h"
+#include "gui/import/import_commands.h"
+#include "gui/survey/survey_commands.h"
 #include "gui/views/list_view.h"
 #include "gui/views/tree_view.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/icons.h"
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
-  EVT_MENU(ID_APP_EXIT, CMainFrame::OnExit)
-  EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
-  EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
-  EVT_MENU(ID_NEXT_PANE, CMainFrame::OnNextPane)
-  EVT_MENU(ID_PREV_PANE, CMainFrame::OnNextPane)
-  EVT_UPDATE_UI_RANGE(ID_BK_FIRST, ID_BK_LAST, CMainFrame::OnUpdateUnhandled)
   EVT_CHILD_FOCUS(CMainFrame::OnChildFocus)
   EVT_IDLE(CMainFrame::OnIdle)
   EVT_SHOW(CMainFrame::OnShow)
@@ -41,7 +38,7 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   SetIcons(BKAppIcons());
 
   // Attached once the frame is on screen, see OnShow.
-  m_pPendingMenuBar.reset(BKCreateMainMenu(paths.m_szSettingsPath));
+  m_pPendingMenuBar.reset(BKCreateMainMenu());
   m_wndStatusBar = new CBKStatusBar(this);
   SetStatusBar(m_wndStatusBar);
 
@@ -55,30 +52,33 @@ CMainFrame::CMainFrame(const BKPaths& paths)
                                        wxSP_3D | wxSP_LIVE_UPDATE);
   // A pane dragged to nothing would unsplit the window for good.
   m_wndSplitter->SetMinimumPaneSize(16);
-  auto* tree = new CFriendTreeView(m_wndSplitter, m_doc, m_surveyContext, m_appState);
-  auto* list = new CFriendListView(m_wndSplitter, m_doc, m_appState);
-  m_wndSplitter->SplitVertically(tree, list, kTreePaneWidth);
+  m_pTree = new CFriendTreeView(m_wndSplitter, m_doc);
+  m_pList = new CFriendListView(m_wndSplitter, m_doc, *m_pTree, m_appState);
+  m_wndSplitter->SplitVertically(m_pTree, m_pList, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);
 
-  tree->OnInitialUpdate();
-  list->OnInitialUpdate();
-  m_pLastActivePane = tree;
-  tree->SetFocus();
+  m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree);
+  m_pSurvey =
+      std::make_unique<CSurveyCommands>(this, m_doc, *m_pTree, m_surveyContext, m_appState,
+                                        [this](const wxString& text) { SetStatusText(text, 0); });
+  BindCommands();
+
+  m_pTree->OnInitialUpdate();
+  m_pList->OnInitialUpdate();
+  m_pLastActivePane = m_pTree;
+  m_pTree->SetFocus();
 }
 
 CMainFrame::~CMainFrame() {
   if (m_destroyHook) m_destroyHook();
+  // A survey still going ends before the panes it refreshes and the document.
+  m_pSurvey.reset();
+  m_pImports.reset();
   // The panes unregister from m_doc; they must go while it still exists.
   DestroyChildren();
 }
 
-CFriendTreeView* CMainFrame::GetTreeView() const {
-  return static_cast<CFriendTreeView*>(m_wndSplitter->GetWindow1());
-}
-
-CFriendListView* CMainFrame::GetListView() const {
-  return static_cast<CFriendListView*>(m_wndSplitter->GetWindow2());
-}
+bool CMainFrame::IsSurveyRunning() const { return m_pSurvey && m_pSurvey->IsRunning(); }
 
 wxWindow* CMainFrame::PaneOf(wxWindow* window) const {
   for (wxWindow* w = window; w && w != this; w = w->GetParent()) {
@@ -92,23 +92,7 @@ wxWindow* CMainFrame::GetActivePane() const {
   return m_pLastActivePane;
 }
 
-bool CMainFrame::TryBefore(wxEvent& event) {
-  wxEventType type = event.GetEventType();
-  if (!m_bRouting && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI)) {
-    if (wxWindow* pane = GetActivePane()) {
-      m_bRouting = true;
-      // Only the pane's own handlers: letting it propagate would come back here.
-      bool handled = pane->GetEventHandler()->ProcessEventLocally(event);
-      m_bRouting = false;
-      if (handled) return true;
-    }
-  }
-  return wxFrame::TryBefore(event);
-}
-
-void CMainFrame::OnExit(wxCommandEvent&) { Close(true); }
-
-void CMainFrame::OnViewStatusBar(wxCommandEvent&) {
+void CMainFrame::ToggleStatusBar() {
   m_wndStatusBar->Show(!m_wndStatusBar->IsShown());
   SendSizeEvent();
 }
@@ -117,7 +101,7 @@ void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
   event.Check(m_wndStatusBar->IsShown());
 }
 
-void CMainFrame::OnNextPane(wxCommandEvent&) {
+void CMainFrame::NextPane() {
   // Two panes: next and previous both mean the other one.
   wxWindow* other = GetActivePane() == m_wndSplitter->GetWindow1() ? m_wndSplitter->GetWindow2()
                                                                    : m_wndSplitter->GetWindow1();
@@ -125,8 +109,10 @@ void CMainFrame::OnNextPane(wxCommandEvent&) {
   m_pLastActivePane = other;
 }
 
-// Reached only when neither pane took the command: it is not available now.
-void CMainFrame::OnUpdateUnhandled(wxUpdateUIEvent& event) { event.Enable(false); }
+void CMainFrame::ShowAbout() {
+  CAboutDlg dlg(this);
+  dlg.ShowModal();
+}
 
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   if (wxWindow* pane = PaneOf(wxWindow::FindFocus())) m_pLastActivePane = pane;

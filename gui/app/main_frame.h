@@ -1,6 +1,9 @@
 #pragma once
 // The main window: folder tree on the left, item list on the right, status bar
-// below. It only wires the panes together; the panes carry the commands.
+// below. It wires the panes and the commands together: every command of the
+// menu bar and of the panes' pop-ups is bound here, in one table
+// (frame_commands.cpp), to a function of a pane or of the import and survey
+// commands, with the rule that says when it is available.
 
 #include <functional>
 #include <memory>
@@ -11,13 +14,15 @@
 #include "gui/views/app_state.h"
 #include "store/doc.h"
 #include "survey/log.h"
-#include "survey/survey_run.h"
+#include "survey/survey_context.h"
 
 struct BKPaths;
 class wxSplitterWindow;
 class CBKStatusBar;
 class CFriendTreeView;
 class CFriendListView;
+class CImportCommands;
+class CSurveyCommands;
 
 class CMainFrame : public wxFrame {
  public:
@@ -29,9 +34,11 @@ class CMainFrame : public wxFrame {
   CBKDoc& GetDocument() { return m_doc; }
   BKAppState& GetAppState() { return m_appState; }
   wxSplitterWindow* GetSplitter() const { return m_wndSplitter; }
-  CFriendTreeView* GetTreeView() const;
-  CFriendListView* GetListView() const;
+  CFriendTreeView* GetTreeView() const { return m_pTree; }
+  CFriendListView* GetListView() const { return m_pList; }
   CBKStatusBar* GetStatusBarPane() const { return m_wndStatusBar; }
+  // True while a survey runs on its worker.
+  bool IsSurveyRunning() const;
 
   // The pane that commands reach first: the one holding the focus, else the
   // one that held it last.
@@ -40,18 +47,14 @@ class CMainFrame : public wxFrame {
   // closes its socket there).
   void SetDestroyHook(std::function<void()> hook) { m_destroyHook = std::move(hook); }
 
- protected:
-  // Menu commands and their update-UI go to the active pane before the frame,
-  // so that a command only the other pane handles comes out greyed.
-  bool TryBefore(wxEvent& event) override;
-
  private:
+  // Binds every command (frame_commands.cpp).
+  void BindCommands();
   wxWindow* PaneOf(wxWindow* window) const;
-  void OnExit(wxCommandEvent& event);
-  void OnViewStatusBar(wxCommandEvent& event);
+  void ToggleStatusBar();
+  void NextPane();
+  void ShowAbout();
   void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
-  void OnNextPane(wxCommandEvent& event);
-  void OnUpdateUnhandled(wxUpdateUIEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
   void OnIdle(wxIdleEvent& event);
   void OnShow(wxShowEvent& event);
@@ -62,8 +65,11 @@ class CMainFrame : public wxFrame {
   BKAppState m_appState;
   CBKStatusBar* m_wndStatusBar = nullptr;
   wxSplitterWindow* m_wndSplitter = nullptr;
+  CFriendTreeView* m_pTree = nullptr;
+  CFriendListView* m_pList = nullptr;
   wxWindow* m_pLastActivePane = nullptr;
-  bool m_bRouting = false;
+  std::unique_ptr<CImportCommands> m_pImports;
+  std::unique_ptr<CSurveyCommands> m_pSurvey;
   std::function<void()> m_destroyHook;
   // The menu bar until the frame is first shown; the frame owns it after.
   std::unique_ptr<wxMenuBar> m_pPendingMenuBar;

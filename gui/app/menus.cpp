@@ -1,30 +1,12 @@
 #include "gui/app/menus.h"
 
-#include <initializer_list>
-
 #include <wx/menu.h>
 
 #include "gui/widgets/command_ids.h"
-#include "gui/import/browser_command.h"
-#include "gui/survey/settings_dlg.h"
+#include "gui/widgets/make_menu.h"
 
-namespace {
-
-struct BKMenuEntry {
-  int m_nId;
-  const wchar_t* m_szText;
-};
-
-wxMenu* MakeMenu(std::initializer_list<BKMenuEntry> entries) {
-  auto* menu = new wxMenu;
-  for (const BKMenuEntry& e : entries) menu->Append(e.m_nId, e.m_szText);
-  return menu;
-}
-
-}  // namespace
-
-wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
-  wxMenu* survey = MakeMenu({
+wxMenuBar* BKCreateMainMenu() {
+  wxMenu* survey = BKMakeMenu({
       {ID_SURVEY_ALL, L"調査開始(&S)"},
       {ID_SURVEY_FROM_SELECTED, L"選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
   });
@@ -32,11 +14,11 @@ wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
   // Only the commands the toolkit supplies carry a prompt for the status bar.
   survey->Append(ID_APP_EXIT, L"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", L"ｱﾌﾟﾘｹｰｼｮﾝを終了します");
 
-  wxMenu* folders = MakeMenu({
+  wxMenu* folders = BKMakeMenu({
       {ID_FOLDER_NEW, L"ﾌｫﾙﾀﾞを作成(&N)"},
       {ID_FOLDER_DELETE, L"ﾌｫﾙﾀﾞを削除(&D)"},
   });
-  wxMenu* items = MakeMenu({
+  wxMenu* items = BKMakeMenu({
       {ID_ITEM_SET_TARGET, L"ｱｲﾃﾑを調査対象にする(&A)"},
       {ID_ITEM_CLEAR_TARGET, L"ｱｲﾃﾑを調査対象から外す(&R)"},
       {ID_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
@@ -47,7 +29,7 @@ wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
   operate->AppendSubMenu(items, L"ｱｲﾃﾑを操作(&I)");
   operate->Append(ID_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)");
 
-  wxMenu* tools = MakeMenu({
+  wxMenu* tools = BKMakeMenu({
       {ID_IMPORT_FAVORITES, L"ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸを読み込む(&I)"},
       {ID_IMPORT_NETSCAPE, L"ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"},
       {ID_IMPORT_FIREFOX, L"Firefoxのﾌﾞｯｸﾏｰｸを読み込む(&B)"},
@@ -56,14 +38,6 @@ wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
   });
   tools->AppendSeparator();
   tools->Append(ID_SETTINGS, L"設定(&O)...");
-  // Handled by the menu itself: it needs no pane, and the dialog only writes the settings file.
-  tools->Bind(
-      wxEVT_MENU,
-      [tools, settingsFile](wxCommandEvent&) {
-        BKEditSurveySettings(tools->GetWindow(), settingsFile);
-      },
-      ID_SETTINGS);
-  BKBindBrowserImports(tools);
 
   auto* view = new wxMenu;
   view->AppendCheckItem(ID_VIEW_STATUS_BAR, L"ｽﾃｰﾀｽ ﾊﾞｰ(&S)",
@@ -80,23 +54,4 @@ wxMenuBar* BKCreateMainMenu(const std::string& settingsFile) {
   bar->Append(view, L"表示(&V)");
   bar->Append(help, L"ﾍﾙﾌﾟ(&H)");
   return bar;
-}
-
-wxMenu* BKCreateTreePopup() {
-  return MakeMenu({
-      {ID_POPUP_FOLDER_DELETE, L"ﾌｫﾙﾀﾞを削除(&D)"},
-      {ID_POPUP_FOLDER_NEW, L"ﾌｫﾙﾀﾞを作成(&N)"},
-      {ID_POPUP_SURVEY_FROM_SELECTED, L"選択されたﾌｫﾙﾀﾞから下を調査(&U)"},
-      {ID_POPUP_FOLDER_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)"},
-  });
-}
-
-wxMenu* BKCreateListPopup() {
-  return MakeMenu({
-      {ID_POPUP_ITEM_SET_TARGET, L"ｱｲﾃﾑを調査対象にする(&A)"},
-      {ID_POPUP_ITEM_CLEAR_TARGET, L"ｱｲﾃﾑを調査対象から外す(&R)"},
-      {ID_POPUP_ITEM_DELETE, L"ｱｲﾃﾑを削除(&K)"},
-      {ID_POPUP_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
-      {ID_POPUP_ITEM_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)"},
-  });
 }

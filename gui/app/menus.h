@@ -1,14 +1,8 @@
 #pragma once
-// The menu bar and the two pop-up menus of the main window.
+// The main window's menu bar (the panes' pop-ups are in gui/views/popup_menus.h).
+// It only holds the entries: the frame binds every command.
 
-#include <string>
-
-class wxMenu;
 class wxMenuBar;
 
-// Menu bar 128: 調査, 操作, ﾂｰﾙ, 表示, ﾍﾙﾌﾟ. settingsFile: what 設定... edits.
-wxMenuBar* BKCreateMainMenu(const std::string& settingsFile);
-// Pop-up 134 of the folder tree.
-wxMenu* BKCreateTreePopup();
-// Pop-up 140 of the item list.
-wxMenu* BKCreateListPopup();
+// Menu bar 128: 調査, 操作, ﾂｰﾙ, 表示, ﾍﾙﾌﾟ.
+wxMenuBar* BKCreateMainMenu();

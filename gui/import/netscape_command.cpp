@@ -3,28 +3,29 @@
 
 #include "app/message.h"
 #include "gui/import/import_choosers.h"
+#include "gui/import/import_commands.h"
 #include "gui/import/import_progress_window.h"
+#include "gui/views/folder_target.h"
 #include "import/netscape_importer.h"
-#include "gui/views/tree_view.h"
 
-void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
-  wxTreeItemId destination =
-      CreateFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "ネットスケープのブックマーク");
-  if (!destination.IsOk()) return;
+void CImportCommands::ImportNetscape() {
+  std::string destinationRel;
+  if (!m_folders.NewFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "ネットスケープのブックマーク",
+                                     destinationRel))
+    return;
 
-  const std::string destinationRel = GetFolderPath(destination);
   BKNetscapeImporter importer(destinationRel, m_doc);
 
   // Not found leaves the proposal empty; the chooser then starts blank.
   std::string proposal;
   BKNetscapeImporter::FindBookmarkFile(proposal);
   // A cancel keeps the new, empty folder.
-  const std::string file = BKBookmarkFileChooser()(this, proposal);
+  const std::string file = BKBookmarkFileChooser()(m_pOwner, proposal);
   if (file.empty()) return;
 
   bool read;
   {
-    BKImportProgressWindow progress(wxGetTopLevelParent(this), "ﾌﾞｯｸﾏｰｸ移行中...");
+    BKImportProgressWindow progress(m_pOwner, "ﾌﾞｯｸﾏｰｸ移行中...");
     const BKImportCounts& counts = importer.Counts();
     importer.SetProgress(progress.Hook("KiB", [&counts] {
       return "ﾌｫﾙﾀﾞ " + std::to_string(counts.m_nFolders) + "  ﾘﾝｸ " +
@@ -34,7 +35,7 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
   }
   if (importer.Stopped()) {
     // Stopped by the user: what was made stays and shows, without a message.
-    OnUpdate(this, 0, {});
+    m_folders.RefreshFolders();
     return;
   }
   if (read && importer.Counts().m_nFailed == 0) {
@@ -46,5 +47,5 @@ void CFriendTreeView::OnImportNetscape(wxCommandEvent&) {
   }
   // A file read to its end made whatever could be made: show it. After a read
   // error the tree stays as it was until the next rebuild.
-  if (read) OnUpdate(this, 0, {});
+  if (read) m_folders.RefreshFolders();
 }

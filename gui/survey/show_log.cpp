@@ -3,7 +3,7 @@
 #include "gui/widgets/launch.h"
 #include "app/message.h"
 
-void ShowLog(const std::string& logPath) {
+void BKShowLog(const std::string& logPath) {
   // A missing log (no survey yet) is the editor's business, as before.
   if (!BKFileLauncher()(logPath))
     BKMessageBox(logPath + "の表示に失敗しました。手動で表示させてください");

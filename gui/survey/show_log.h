@@ -5,4 +5,4 @@
 
 // Hands logPath to the file launcher; when nothing can be started, says so
 // and asks the user to open it by hand.
-void ShowLog(const std::string& logPath);
+void BKShowLog(const std::string& logPath);

@@ -10,12 +10,11 @@
 
 #include <wx/utils.h>
 
-#include "gui/widgets/command_ids.h"
 #include "app/message.h"
-#include "store/item_commands.h"
 #include "gui/views/item_prop_dlg.h"
 #include "gui/views/list_view.h"
 #include "gui/views/new_item_dlg.h"
+#include "store/item_commands.h"
 
 namespace {
 wxString W(const std::string& s) { return wxString::FromUTF8(s); }
@@ -56,22 +55,6 @@ std::vector<long> CFriendListView::GetSelectedRows() const {
   return rows;
 }
 
-// Enabled whenever they reach this view: from the menu bar that is only while
-// the list is the active pane (the frame routes there), from the pop-up always.
-// The updated pages are no folder to make an item in.
-void CFriendListView::OnUpdateItemCommand(wxUpdateUIEvent& event) {
-  const int id = event.GetId();
-  event.Enable(!(m_bUpdatedPages && (id == ID_ITEM_NEW || id == ID_POPUP_ITEM_NEW)));
-}
-
-void CFriendListView::OnItemSetTarget(wxCommandEvent&) {
-  ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(true));
-}
-
-void CFriendListView::OnItemClearTarget(wxCommandEvent&) {
-  ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(false));
-}
-
 int CFriendListView::ColumnOf(BKItemField field) {
   switch (field) {
     case BKItemField::title: return COL_TITLE;
@@ -109,7 +92,7 @@ bool CFriendListView::ChangeSelectedItems(BKItemField field, const BKFieldValue&
   return true;
 }
 
-void CFriendListView::OnItemDelete(wxCommandEvent&) {
+void CFriendListView::DeleteItems() {
   std::vector<long> rows;
   for (const BKFolderSelection& group : GetFolderSelections()) {
     if (BKDeleteItems(m_doc, group.m_selection) != BKItemsResult::done) return;
@@ -126,7 +109,7 @@ void CFriendListView::OnItemDelete(wxCommandEvent&) {
   }
 }
 
-void CFriendListView::OnItemNew(wxCommandEvent&) {
+void CFriendListView::NewItem() {
   if (m_bUpdatedPages) {
     wxBell();
     return;
@@ -159,7 +142,7 @@ void CFriendListView::OnItemNew(wxCommandEvent&) {
   InsertItemRow(item, 0, GetItemCount());
 }
 
-void CFriendListView::OnItemProperty(wxCommandEvent&) {
+void CFriendListView::ShowItemProperties() {
   std::vector<BKFolderSelection> groups = GetFolderSelections();
   BKItemSelection& first = groups.front().m_selection;
   if (BKCheckItemSelection(first, "アイテムが選択されていません") != BKItemsResult::done) return;

@@ -4,35 +4,18 @@
 
 #include <wx/imaglist.h>
 #include <wx/menu.h>
-#include <wx/splitter.h>
 
+#include "app/message.h"
+#include "gui/views/folder_target.h"
+#include "gui/views/popup_menus.h"
 #include "gui/views/app_state.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/launch.h"
-#include "gui/app/menus.h"
-#include "app/message.h"
 #include "store/datetime.h"
 #include "store/item_image.h"
 #include "store/updated_items.h"
-#include "gui/views/tree_view.h"
 
 wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
-  EVT_MENU(ID_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
-  EVT_MENU(ID_POPUP_ITEM_SET_TARGET, CFriendListView::OnItemSetTarget)
-  EVT_MENU(ID_ITEM_CLEAR_TARGET, CFriendListView::OnItemClearTarget)
-  EVT_MENU(ID_POPUP_ITEM_CLEAR_TARGET, CFriendListView::OnItemClearTarget)
-  EVT_MENU(ID_ITEM_DELETE, CFriendListView::OnItemDelete)
-  EVT_MENU(ID_POPUP_ITEM_DELETE, CFriendListView::OnItemDelete)
-  EVT_MENU(ID_ITEM_NEW, CFriendListView::OnItemNew)
-  EVT_MENU(ID_POPUP_ITEM_NEW, CFriendListView::OnItemNew)
-  EVT_MENU(ID_PROPERTY, CFriendListView::OnItemProperty)
-  EVT_MENU(ID_POPUP_ITEM_PROPERTY, CFriendListView::OnItemProperty)
-  EVT_UPDATE_UI_RANGE(ID_PROPERTY, ID_POPUP_ITEM_PROPERTY, CFriendListView::OnUpdateItemCommand)
-  EVT_MENU_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendListView::OnForwardToTree)
-  EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendListView::OnForwardToTree)
-  EVT_UPDATE_UI_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendListView::OnUpdateForwardToTree)
-  EVT_UPDATE_UI(ID_SURVEY_FROM_SELECTED, CFriendListView::OnUpdateForwardToTree)
   EVT_LIST_ITEM_ACTIVATED(wxID_ANY, CFriendListView::OnOpenItem)
   EVT_CONTEXT_MENU(CFriendListView::OnContextMenu)
 wxEND_EVENT_TABLE()
@@ -52,9 +35,11 @@ constexpr int kCellPadding = 16;
 
 }  // namespace
 
-CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKAppState& appState)
+CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders,
+                                 const BKAppState& appState)
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL),
       m_doc(doc),
+      m_folders(folders),
       m_appState(appState) {
   m_doc.AddView(this);
   // The rows live in an inner window, which keeps its mouse events to itself.
@@ -158,14 +143,8 @@ int CFriendListView::GetItemImage(const BKItem& item) const {
   return BKGetItemImage(item, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0);
 }
 
-CFriendTreeView* CFriendListView::GetTreeView() const {
-  auto* splitter = wxDynamicCast(GetParent(), wxSplitterWindow);
-  return splitter ? dynamic_cast<CFriendTreeView*>(splitter->GetWindow1()) : nullptr;
-}
-
 bool CFriendListView::GetCurrentFolderPath(std::string& path) const {
-  CFriendTreeView* tree = GetTreeView();
-  return !m_bUpdatedPages && tree && tree->GetSelectedFolderPath(path).IsOk();
+  return !m_bUpdatedPages && m_folders.SelectedFolder(path) == BKSelected::folder;
 }
 
 void CFriendListView::OnOpenItem(wxListEvent&) { OpenFirstSelected(); }
@@ -208,14 +187,4 @@ void CFriendListView::OnContextMenu(wxContextMenuEvent& event) {
   wxPoint at = event.GetPosition();
   PopupMenu(menu, at == wxDefaultPosition ? at : ScreenToClient(at));
   delete menu;
-}
-
-// The survey, import and log commands act the same from either pane: the tree hosts them.
-void CFriendListView::OnForwardToTree(wxCommandEvent& event) {
-  if (CFriendTreeView* tree = GetTreeView()) tree->GetEventHandler()->ProcessEventLocally(event);
-}
-
-void CFriendListView::OnUpdateForwardToTree(wxUpdateUIEvent& event) {
-  CFriendTreeView* tree = GetTreeView();
-  if (!tree || !tree->GetEventHandler()->ProcessEventLocally(event)) event.Enable(false);
 }

@@ -2,7 +2,7 @@
 // The right pane: the items of the folder selected in the tree, one row each,
 // or the updated pages of every folder. A virtual list: it keeps the records
 // as read and formats only the rows on screen. Every command reads the files
-// again through the store.
+// again through the store. It offers the item commands; the frame binds them.
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "store/doc.h"
 #include "store/item_commands.h"
 
-class CFriendTreeView;
+class BKFolderTarget;
 struct BKAppState;
 
 // A listed item: the record as read, the folder that holds it and its picture.
@@ -28,8 +28,10 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // Update hints: the folder named by strings[0], or the updated pages of all folders.
   enum : long { HINT_FOLDER = 0, HINT_UPDATED_PAGES = 1 };
 
-  // appState: what the pictures depend on (owned by the frame, outlives the view).
-  CFriendListView(wxWindow* parent, CBKDoc& doc, const BKAppState& appState);
+  // folders: where the current folder is selected (the tree); appState: what
+  // the pictures depend on (owned by the frame); both outlive the list.
+  CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTarget& folders,
+                  const BKAppState& appState);
   ~CFriendListView() override;
 
   // Columns and pictures.
@@ -47,7 +49,16 @@ class CFriendListView : public wxListView, public BKDocObserver {
   bool InsertItemRow(const BKItem& item, int image, long row);
   int GetItemImage(const BKItem& item) const;
 
-  // Item commands (views/item_commands.cpp).
+  // Item commands (item_commands.cpp): the menu bar's while this pane is
+  // active, and the pop-up's.
+  void SetTargets(bool target) {
+    ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(target));
+  }
+  void DeleteItems();
+  void NewItem();
+  void ShowItemProperties();
+  // The updated pages are no folder to make an item in.
+  bool MayMakeItem() const { return !m_bUpdatedPages; }
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(BKItemField field, const BKFieldValue& value);
@@ -70,13 +81,6 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void SetRows(std::vector<BKListRow> rows);
   // Adds or removes the folder column as the rows come from one folder or from all.
   void ShowFolderColumn(bool show);
-  void OnItemSetTarget(wxCommandEvent& event);
-  void OnItemClearTarget(wxCommandEvent& event);
-  void OnItemDelete(wxCommandEvent& event);
-  void OnItemNew(wxCommandEvent& event);
-  void OnItemProperty(wxCommandEvent& event);
-  // The tree is the splitter's left pane; the list keeps no pointer to it.
-  CFriendTreeView* GetTreeView() const;
   // The selected rows grouped by their folder, in row order; one group (maybe
   // without titles) when the rows come from one folder or nothing is selected.
   std::vector<BKFolderSelection> GetFolderSelections() const;
@@ -89,11 +93,9 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OpenFirstSelected();
   void OpenRow(long row);
   void OnContextMenu(wxContextMenuEvent& event);
-  void OnForwardToTree(wxCommandEvent& event);
-  void OnUpdateForwardToTree(wxUpdateUIEvent& event);
-  void OnUpdateItemCommand(wxUpdateUIEvent& event);
 
   CBKDoc& m_doc;
+  const BKFolderTarget& m_folders;
   const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;

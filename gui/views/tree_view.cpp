@@ -2,44 +2,19 @@
 
 #include <algorithm>
 
-#include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "gui/views/app_state.h"
-#include "gui/widgets/command_ids.h"
-#include "gui/widgets/icons.h"
-#include "gui/app/menus.h"
 #include "app/message.h"
-#include "store/folder_commands.h"
-#include "gui/survey/credentials_dlg.h"
-#include "gui/widgets/progress_dlg.h"
-#include "gui/survey/show_log.h"
-#include "survey/survey_run.h"
 #include "gui/views/folder_prop_dlg.h"
 #include "gui/views/list_view.h"
 #include "gui/views/new_folder_dlg.h"
+#include "gui/views/popup_menus.h"
+#include "gui/widgets/icons.h"
+#include "store/folder_commands.h"
 
 wxBEGIN_EVENT_TABLE(CFriendTreeView, wxTreeCtrl)
-  EVT_MENU(ID_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
-  EVT_MENU(ID_POPUP_FOLDER_DELETE, CFriendTreeView::OnFolderDelete)
-  EVT_MENU(ID_FOLDER_NEW, CFriendTreeView::OnFolderNew)
-  EVT_MENU(ID_POPUP_FOLDER_NEW, CFriendTreeView::OnFolderNew)
-  EVT_MENU(ID_PROPERTY, CFriendTreeView::OnFolderProperty)
-  EVT_MENU(ID_POPUP_FOLDER_PROPERTY, CFriendTreeView::OnFolderProperty)
-  EVT_MENU(ID_IMPORT_FAVORITES, CFriendTreeView::OnImportFavorites)
-  EVT_MENU(ID_IMPORT_NETSCAPE, CFriendTreeView::OnImportNetscape)
-  EVT_MENU(ID_SURVEY_ALL, CFriendTreeView::OnSurveyAll)
-  EVT_MENU(ID_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
-  EVT_MENU(ID_POPUP_SURVEY_FROM_SELECTED, CFriendTreeView::OnSurveyFromSelected)
-  EVT_MENU(ID_SHOW_LOG, CFriendTreeView::OnShowLog)
-  // Every command above is available here: the folder commands 32771..32776,
-  // the imports, survey and log 32786..32789, and the branch survey 32792, 32793.
-  EVT_UPDATE_UI_RANGE(ID_FOLDER_DELETE, ID_PROPERTY, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI_RANGE(ID_IMPORT_FAVORITES, ID_SHOW_LOG, CFriendTreeView::OnUpdateAvailable)
-  EVT_UPDATE_UI_RANGE(ID_SURVEY_FROM_SELECTED, ID_POPUP_SURVEY_FROM_SELECTED,
-                      CFriendTreeView::OnUpdateAvailable)
   EVT_TREE_SEL_CHANGING(wxID_ANY, CFriendTreeView::OnSelChanging)
   EVT_TREE_SEL_CHANGED(wxID_ANY, CFriendTreeView::OnSelChanged)
   EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, CFriendTreeView::OnBeginLabelEdit)
@@ -54,20 +29,16 @@ namespace {
 
 enum { kImageFolder = 0, kImageFolderOpen = 1, kImageRoot = 2, kImageUpdated = 3 };
 const wchar_t* const kUpdatedPages = L"更新されたページ";
-const char* const kDiskError = "ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました";
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 }  // namespace
 
-CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey,
-                                 BKAppState& appState)
+CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc)
     : wxTreeCtrl(
           parent, wxID_ANY, wxDefaultPosition, wxSize(200, 100),
           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxTR_HIDE_ROOT),
-      m_doc(doc),
-      m_survey(survey),
-      m_appState(appState) {
+      m_doc(doc) {
   m_doc.AddView(this);
 }
 
@@ -135,6 +106,14 @@ wxTreeItemId CFriendTreeView::GetSelectedFolderPath(std::string& path) const {
   if (IsUpdatedPages(node)) return wxTreeItemId();
   if (node.IsOk()) path = GetFolderPath(node);
   return node;
+}
+
+BKSelected CFriendTreeView::SelectedFolder(std::string& path) const {
+  const wxTreeItemId node = GetSelection();
+  if (!node.IsOk()) return BKSelected::nothing;
+  if (IsUpdatedPages(node)) return BKSelected::updatedPages;
+  path = GetFolderPath(node);
+  return BKSelected::folder;
 }
 
 wxTreeItemId CFriendTreeView::GetBookMarkItem() const {
@@ -211,12 +190,20 @@ wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
   return node;
 }
 
-void CFriendTreeView::OnFolderNew(wxCommandEvent&) {
+bool CFriendTreeView::NewFolderWithDialog(const std::string& caption, const std::string& proposal,
+                                          std::string& path) {
+  const wxTreeItemId node = CreateFolderWithDialog(caption, proposal);
+  if (!node.IsOk()) return false;
+  path = GetFolderPath(node);
+  return true;
+}
+
+void CFriendTreeView::NewFolder() {
   if (IsUpdatedPages(GetSelection())) return wxBell();
   CreateFolderWithDialog("新規ﾌｫﾙﾀﾞの作成", "新しいフォルダ");
 }
 
-void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
+void CFriendTreeView::DeleteFolder() {
   if (IsUpdatedPages(GetSelection())) return wxBell();
   std::string path;
   wxTreeItemId node = GetSelectedFolderPath(path);
@@ -239,7 +226,7 @@ void CFriendTreeView::OnFolderDelete(wxCommandEvent&) {
   }
 }
 
-void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
+void CFriendTreeView::ShowFolderProperties() {
   std::string path;
   if (!GetSelectedFolderPath(path).IsOk()) {
     wxBell();
@@ -253,69 +240,6 @@ void CFriendTreeView::OnFolderProperty(wxCommandEvent&) {
   CFolderPropDlg dlg(wxGetTopLevelParent(this));
   dlg.SetFolderInfo(info);
   dlg.ShowModal();
-}
-
-void CFriendTreeView::OnSurveyAll(wxCommandEvent&) {
-  std::vector<std::string> folders;
-  if (!m_doc.GetAllFolders(folders)) {
-    BKMessageBox(kDiskError);
-    return;
-  }
-  RunSurvey(folders);
-}
-
-void CFriendTreeView::OnSurveyFromSelected(wxCommandEvent&) {
-  if (IsUpdatedPages(GetSelection())) return wxBell();
-  std::string path;
-  std::vector<std::string> folders;
-  if (!GetSelectedFolderPath(path).IsOk() || !m_doc.GetFoldersBelow(path, folders)) {
-    BKMessageBox(kDiskError);
-    return;
-  }
-  RunSurvey(folders);
-}
-
-bool CFriendTreeView::RunSurvey(const std::vector<std::string>& folders) {
-  BKSurveyResult result;
-  {
-    // The window is ours, shown for the run and gone before the views refresh.
-    BKProgress progress;
-    CProgressDlg dlg(progress, wxGetTopLevelParent(this));
-    dlg.Show();
-    CCredentialsPrompt prompt;
-    // As the settings dialog left them, which may be after start-up.
-    BKSurveyContext context = m_survey;
-    context.m_options = BKLoadSurveyOptions(context.m_strSettingsFile);
-    result = BKRunSurvey(m_doc, context, folders, progress, &prompt);
-  }
-  if (result.m_bSearchedSinceStart) m_appState.m_bSearchedSinceStart = 1;
-  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
-  if (result.m_nHttpsSkipped > 0 && frame && frame->GetStatusBar()) {
-    frame->SetStatusText(
-        wxString::Format(L"https のﾌﾞｯｸﾏｰｸ %d 件は調査していません (ﾂｰﾙ → 設定... で調査できます)",
-                         result.m_nHttpsSkipped),
-        0);
-  }
-  if (result.m_end != BKSurveyEnd::completed && result.m_end != BKSurveyEnd::cancelled)
-    return false;
-  return ShowSelectionInList();
-}
-
-void CFriendTreeView::OnShowLog(wxCommandEvent&) { ShowLog(m_survey.m_strLogPath); }
-
-void CFriendTreeView::OnUpdateAvailable(wxUpdateUIEvent& event) {
-  // The updated pages are no folder: nothing to make in, delete, sum up or survey below.
-  switch (event.GetId()) {
-    case ID_FOLDER_NEW:
-    case ID_POPUP_FOLDER_NEW:
-    case ID_FOLDER_DELETE:
-    case ID_POPUP_FOLDER_DELETE:
-    case ID_PROPERTY:
-    case ID_POPUP_FOLDER_PROPERTY:
-    case ID_SURVEY_FROM_SELECTED:
-    case ID_POPUP_SURVEY_FROM_SELECTED: event.Enable(!IsUpdatedPages(GetSelection())); return;
-    default: event.Enable(true);
-  }
 }
 
 void CFriendTreeView::OnContextMenu(wxContextMenuEvent& event) {

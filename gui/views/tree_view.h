@@ -1,28 +1,24 @@
 #pragma once
 // The left pane: the bookmark folders as a tree under "BookMark", and above it
 // the node of the updated pages, whose list gathers the items changed since the
-// last survey from every folder. It carries the folder commands and hosts the
-// survey, import and log commands, which the item list passes on to it. The
-// selected node is the current folder; the updated pages are no folder.
+// last survey from every folder. The selected node is the current folder (the
+// updated pages are no folder); the import and survey commands and the item
+// list reach it as their folder target. It offers the folder commands; the
+// frame binds them.
 
 #include <string>
 #include <vector>
 
 #include <wx/treectrl.h>
 
+#include "gui/views/folder_target.h"
 #include "store/doc.h"
 
-struct BKAppState;
-struct BKSurveyContext;
-
-class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
+class CFriendTreeView : public wxTreeCtrl, public BKDocObserver, public BKFolderTarget {
  public:
   enum BKNodeKind { BK_NODE_ROOT, BK_NODE_FOLDER };
 
-  // survey: what the survey commands run with; appState: where a survey's end
-  // is marked (both owned by the frame, outlive the view).
-  CFriendTreeView(wxWindow* parent, CBKDoc& doc, const BKSurveyContext& survey,
-                  BKAppState& appState);
+  CFriendTreeView(wxWindow* parent, CBKDoc& doc);
   ~CFriendTreeView() override;
 
   // Image list, then the tree filled from disk.
@@ -48,8 +44,21 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
                                 BKNodeKind kind);
   // The new folder's node, or an invalid id after a cancel or a failure (messages shown).
   wxTreeItemId CreateFolderWithDialog(const std::string& caption, const std::string& name);
-  // One survey over the folders; true when it ended normally and the list was refreshed.
-  bool RunSurvey(const std::vector<std::string>& folders);
+
+  // The folder target.
+  BKSelected SelectedFolder(std::string& path) const override;
+  bool NewFolderWithDialog(const std::string& caption, const std::string& proposal,
+                           std::string& path) override;
+  void RefreshFolders() override { OnUpdate(this, 0, {}); }
+  bool RefreshItems() override { return ShowSelectionInList(); }
+
+  // The folder commands (the menu bar's while this pane is active, and the pop-up's).
+  // True when they apply: the updated pages are no folder to make in, delete,
+  // sum up or survey below.
+  bool HoldsFolderCommands() const { return !IsUpdatedPages(GetSelection()); }
+  void NewFolder();
+  void DeleteFolder();
+  void ShowFolderProperties();
 
   // Moving a folder by dragging (tree_drag.cpp). DropFolder is the drop itself,
   // apart from the mouse: false when the drop is refused (a beep) or the move
@@ -67,17 +76,6 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   void OnInternalIdle() override;
 
  private:
-  // Commands; the item list passes the survey, import and log commands on
-  // through this view's event handler. The imports live in import/gui/.
-  void OnFolderDelete(wxCommandEvent& event);
-  void OnFolderNew(wxCommandEvent& event);
-  void OnFolderProperty(wxCommandEvent& event);
-  void OnImportFavorites(wxCommandEvent& event);
-  void OnImportNetscape(wxCommandEvent& event);
-  void OnSurveyAll(wxCommandEvent& event);
-  void OnSurveyFromSelected(wxCommandEvent& event);
-  void OnShowLog(wxCommandEvent& event);
-  void OnUpdateAvailable(wxUpdateUIEvent& event);
   void OnSelChanging(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnBeginLabelEdit(wxTreeEvent& event);
@@ -92,8 +90,6 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver {
   wxTreeItemId NodeAt(const wxPoint& point) const;
 
   CBKDoc& m_doc;
-  const BKSurveyContext& m_survey;
-  BKAppState& m_appState;
   bool m_bInIdle = false;
   wxTreeItemId m_hUpdatedPages;
   // Drag state: the dragged node (set while a drag is under way) and the last

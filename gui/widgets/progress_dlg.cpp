@@ -16,8 +16,9 @@
 // decides when the window goes.
 class CProgressWnd : public wxDialog {
  public:
-  CProgressWnd(BKProgress& progress, wxWindow* pOwner, const std::string& title)
-      : m_progress(progress) {
+  CProgressWnd(BKProgress& progress, const std::function<void()>& cancelHook, wxWindow* pOwner,
+               const std::string& title)
+      : m_progress(progress), m_cancelHook(cancelHook) {
     if (!Create(pOwner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
       return;
@@ -48,9 +49,13 @@ class CProgressWnd : public wxDialog {
   bool IsCreated() const { return m_bCreated; }
 
  private:
-  void OnCancel(wxCommandEvent&) { m_progress.Cancel(); }
-  void OnClose(wxCloseEvent& event) {
+  void Cancel() {
     m_progress.Cancel();
+    if (m_cancelHook) m_cancelHook();
+  }
+  void OnCancel(wxCommandEvent&) { Cancel(); }
+  void OnClose(wxCloseEvent& event) {
+    Cancel();
     if (event.CanVeto())
       event.Veto();
     else
@@ -58,18 +63,26 @@ class CProgressWnd : public wxDialog {
   }
 
   BKProgress& m_progress;
+  const std::function<void()>& m_cancelHook;  // the dialog's, which outlives the window
   bool m_bCreated = false;
 };
 
-CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner, std::string title)
-    : m_progress(progress), m_pRequestedOwner(pOwner), m_strTitle(std::move(title)) {
-  m_progress.AddObserver(*this);
+BKProgressState BKProgressStateOf(const BKProgress& progress) {
+  return BKProgressState{progress.GetProgress(), progress.m_nDone, progress.m_nTotal,
+                         progress.m_strLastDone, progress.GetStatusLine()};
+}
+
+CProgressDlg::CProgressDlg(BKProgress& progress, wxWindow* pOwner, std::string title, BKFeed feed)
+    : m_progress(progress), m_feed(feed), m_pRequestedOwner(pOwner), m_strTitle(std::move(title)) {
+  if (m_feed == BKFeed::watch) m_progress.AddObserver(*this);
 }
 
 CProgressDlg::~CProgressDlg() {
   Destroy();
-  m_progress.RemoveObserver(*this);
+  if (m_feed == BKFeed::watch) m_progress.RemoveObserver(*this);
 }
+
+void CProgressDlg::SetCancelHook(std::function<void()> hook) { m_cancelHook = std::move(hook); }
 
 bool CProgressDlg::Show() {
   if (m_pWnd) return true;
@@ -80,7 +93,7 @@ bool CProgressDlg::Show() {
     pOwner->Disable();
     m_bOwnerDisabled = true;
   }
-  auto* pWnd = new CProgressWnd(m_progress, pOwner, m_strTitle);
+  auto* pWnd = new CProgressWnd(m_progress, m_cancelHook, pOwner, m_strTitle);
   if (!pWnd->IsCreated()) {
     delete pWnd;
     GiveOwnerInputBack();
@@ -109,24 +122,10 @@ void CProgressDlg::GiveOwnerInputBack() {
 }
 
 void CProgressDlg::OnProgressChanged(const BKProgress& progress) {
-  // The survey blocks the thread between its notifications: this is where
+  // The work holds the thread between its notifications: this is where
   // clicks, keys and repaints get through.
   if (wxTheApp) wxTheApp->Yield(true);
-
-  if (!m_pWnd) return;
-  const int nPos = progress.GetProgress();
-  if (auto* pBar = wxDynamicCast(m_pWnd->FindWindow(IDC_PROGRESS), wxGauge))
-    pBar->SetValue(std::clamp(nPos, m_nLower, m_nUpper) - m_nLower);
-  if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
-    wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
-    if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
-  }
-  auto* pDone = wxDynamicCast(m_pWnd->FindWindow(IDC_DONE), wxStaticText);
-  if (pDone && progress.m_nDone > 0) {
-    wxString text = wxString::Format(L"%d/%d  ", progress.m_nDone, progress.m_nTotal) +
-                    wxString::FromUTF8(progress.m_strLastDone);
-    if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
-  }
+  ShowState(BKProgressStateOf(progress));
 }
 
 void CProgressDlg::OnWaiting(const BKProgress&) {
@@ -135,7 +134,26 @@ void CProgressDlg::OnWaiting(const BKProgress&) {
 }
 
 void CProgressDlg::OnStatusLineChanged(const BKProgress& progress) {
+  ShowState(BKProgressStateOf(progress));
+}
+
+void CProgressDlg::ShowState(const BKProgressState& state) {
   if (!m_pWnd) return;
-  if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText))
-    pStatus->SetLabelText(wxString::FromUTF8(progress.GetStatusLine()));
+  const int nPos = state.m_nPos;
+  if (auto* pBar = wxDynamicCast(m_pWnd->FindWindow(IDC_PROGRESS), wxGauge))
+    pBar->SetValue(std::clamp(nPos, m_nLower, m_nUpper) - m_nLower);
+  if (wxWindow* pPercent = m_pWnd->FindWindow(IDC_PERCENT)) {
+    wxString text = wxString::FromUTF8(BKProgressPercentText(nPos, m_nLower, m_nUpper));
+    if (pPercent->GetLabel() != text) pPercent->SetLabel(text);
+  }
+  auto* pDone = wxDynamicCast(m_pWnd->FindWindow(IDC_DONE), wxStaticText);
+  if (pDone && state.m_nDone > 0) {
+    wxString text = wxString::Format(L"%d/%d  ", state.m_nDone, state.m_nTotal) +
+                    wxString::FromUTF8(state.m_strLastDone);
+    if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
+  }
+  if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText)) {
+    wxString text = wxString::FromUTF8(state.m_strStatusLine);
+    if (pStatus->GetLabelText() != text) pStatus->SetLabelText(text);
+  }
 }

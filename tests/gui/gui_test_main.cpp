@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -51,6 +52,32 @@ void BKGuiTest::Pump() {
     wxYield();
     while (wxTheApp->Pending()) wxTheApp->Dispatch();
   }
+}
+
+bool BKGuiTest::RunUntil(const std::function<bool()>& done) {
+  if (done()) return true;
+  struct Wait {
+    wxGUIEventLoop loop;
+    bool expired = false;
+  } wait;
+  auto check = [&wait, &done](wxIdleEvent& event) {
+    event.Skip();
+    if (done()) wait.loop.ScheduleExit();
+  };
+  wxTheApp->Bind(wxEVT_IDLE, check);
+  const guint timer = g_timeout_add(
+      60000,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Wait*>(data);
+        w->expired = true;
+        w->loop.ScheduleExit();
+        return G_SOURCE_REMOVE;
+      },
+      &wait);
+  wait.loop.Run();
+  if (!wait.expired) g_source_remove(timer);
+  wxTheApp->Unbind(wxEVT_IDLE, check);
+  return done();
 }
 
 int main(int argc, char** argv) {

@@ -11,4 +11,8 @@ namespace BKGuiTest {
 std::function<int(wxDialog*)>& ModalHandler();
 // Processes pending events a few times.
 void Pump();
+// Runs the event loop until done() holds, looked at after each batch of
+// events (another thread that changes what done() reads calls wxWakeUpIdle).
+// False when a minute passed first: a backstop, not a timing.
+bool RunUntil(const std::function<bool()>& done);
 }  // namespace BKGuiTest

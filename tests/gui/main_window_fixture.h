@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/widgets/command_ids.h"
-#include "gui/app/main_frame.h"
 #include "app/message.h"
+#include "gui/app/main_frame.h"
 #include "gui/gui_test_support.h"
+#include "gui/survey/survey_commands.h"
+#include "gui/views/list_view.h"
+#include "gui/views/tree_view.h"
+#include "gui/widgets/command_ids.h"
 #include "store/item.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
-#include "gui/views/list_view.h"
-#include "gui/views/tree_view.h"
 
 class BKMainWindowFixture : public ::testing::Test {
  protected:
@@ -44,6 +45,10 @@ class BKMainWindowFixture : public ::testing::Test {
   }
   void Open() {
     m_pFrame = new CMainFrame(m_paths);
+    m_pFrame->Bind(BK_EVT_SURVEY_ENDED, [this](wxCommandEvent& event) {
+      ++m_nSurveysEnded;
+      event.Skip();
+    });
     m_pFrame->Show();
     BKGuiTest::Pump();
   }
@@ -116,6 +121,30 @@ class BKMainWindowFixture : public ::testing::Test {
     m_pFrame->ProcessWindowEvent(event);
     BKGuiTest::Pump();
   }
+  // Delivers a survey command and waits for the run it starts to end.
+  void Survey(int id) {
+    const int before = m_nSurveysEnded;
+    Command(id);
+    EXPECT_TRUE(WaitForSurveyEnd(before));
+  }
+  // Runs the event loop until more than `before` survey runs have ended.
+  bool WaitForSurveyEnd(int before) {
+    const bool ended = BKGuiTest::RunUntil([this, before] { return m_nSurveysEnded > before; });
+    BKGuiTest::Pump();
+    return ended;
+  }
+  // The survey's progress window while it is open.
+  static wxWindow* ProgressWindow() {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (w->GetLabel() == L"調査中..." && !w->IsBeingDeleted()) return w;
+    return nullptr;
+  }
+  // A click on the progress window's ｷｬﾝｾﾙ.
+  static void ClickCancel(wxWindow* progress) {
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(progress->FindWindow(wxID_CANCEL));
+    progress->GetEventHandler()->ProcessEvent(click);
+  }
   // Whether the menu would show the command enabled.
   bool Enabled(int id) {
     wxUpdateUIEvent event(id);
@@ -134,6 +163,7 @@ class BKMainWindowFixture : public ::testing::Test {
   BKMessageRecorder m_messages;
   CBKDoc m_doc{m_home.DataDir()};
   CMainFrame* m_pFrame = nullptr;
+  int m_nSurveysEnded = 0;
 
  private:
   void AddPaths(const wxTreeItemId& node, const std::string& prefix,

@@ -8,6 +8,7 @@
 
 #include "gui/widgets/launch.h"
 #include "gui/app/menus.h"
+#include "gui/views/popup_menus.h"
 #include "gui/app/status_bar.h"
 #include "gui/main_window_fixture.h"
 #include "support/launch_recorder.h"
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, CommandsGreyedUnlessTheActivePaneHandlesThem) {
   FocusPane(List());
   EXPECT_FALSE(Enabled(ID_FOLDER_NEW));
   EXPECT_FALSE(Enabled(ID_FOLDER_DELETE));
-  // The list passes the survey and log commands on to the tree.
+  // The survey, import and log commands act from either pane.
   EXPECT_TRUE(Enabled(ID_SURVEY_ALL));
   EXPECT_TRUE(Enabled(ID_SURVEY_FROM_SELECTED));
   EXPECT_TRUE(Enabled(ID_SHOW_LOG));

@@ -43,14 +43,14 @@ TEST(ShowLog, HandsThePathOverAndComplainsOnlyWhenNothingStarts) {
   {
     BKMessageRecorder messages;
     BKLaunchRecorder editor(BKFileLauncher(), true);
-    ShowLog(logPath);
+    BKShowLog(logPath);
     EXPECT_EQ(editor.m_targets, std::vector<std::string>{logPath});
     EXPECT_TRUE(messages.Entries().empty());
   }
   {
     BKMessageRecorder messages;
     BKLaunchRecorder editor(BKFileLauncher(), false);
-    ShowLog(logPath);
+    BKShowLog(logPath);
     ASSERT_EQ(messages.Entries().size(), 1u);
     EXPECT_EQ(messages.Entries()[0].text,
               "/tmp/veldrin test/Data/Log.txtの表示に失敗しました。手動で表示させてください");
@@ -65,7 +65,7 @@ TEST(ShowLog, RealLauncherWithoutViewerReportsFailure) {
   {
     BKScopedEnv path("PATH", empty);
     BKMessageRecorder messages;
-    ShowLog("/nonexistent/Log.txt");
+    BKShowLog("/nonexistent/Log.txt");
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
                   "/nonexistent/Log.txtの表示に失敗しました。手動で表示させてください"});

@@ -10,7 +10,6 @@
 #include <wx/textctrl.h>
 
 #include "gui/widgets/command_ids.h"
-#include "gui/app/menus.h"
 #include "app/settings.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window_fixture.h"
@@ -81,23 +80,6 @@ TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
   EXPECT_EQ(home.ReadFile("Veldrin.conf"), before);
 }
 
-TEST(SettingsDlg, ToolsMenuOpensIt) {
-  BKTempHome home;
-  std::unique_ptr<wxMenuBar> bar(BKCreateMainMenu(home.SettingsFile()));
-  wxMenu* menu = nullptr;
-  wxMenuItem* item = bar->FindItem(ID_SETTINGS, &menu);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(U(item->GetItemLabel()), "設定(&O)...");
-  EXPECT_EQ(menu, bar->GetMenu(bar->FindMenu(L"ﾂｰﾙ")));
-  int shown = 0;
-  BKGuiTest::ModalHandler() = [&shown](wxDialog*) -> int {
-    ++shown;
-    return wxID_CANCEL;
-  };
-  menu->SendEvent(ID_SETTINGS);
-  EXPECT_EQ(shown, 1);
-}
-
 namespace {
 
 class SettingsInTheWindowTest : public BKMainWindowFixture {};
@@ -119,12 +101,31 @@ TEST_F(SettingsInTheWindowTest, EachSurveyReadsTheSettingsAndCountsHttpsLeft) {
     return item.m_strSearchedStatus;
   };
 
-  Command(ID_SURVEY_ALL);
+  Survey(ID_SURVEY_ALL);
   EXPECT_EQ(status(), "Error:のURLの形式が不正です");
   EXPECT_EQ(U(m_pFrame->GetStatusBar()->GetStatusText(0)),
             "https のﾌﾞｯｸﾏｰｸ 1 件は調査していません (ﾂｰﾙ → 設定... で調査できます)");
 
   ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Https", "true"));
-  Command(ID_SURVEY_ALL);
+  Survey(ID_SURVEY_ALL);
   EXPECT_EQ(status().rfind("Send Request にてエラー発生：Reason", 0), 0u) << status();
+}
+
+// The Tools menu's entry, delivered as a click does: the frame shows the dialog.
+TEST_F(SettingsInTheWindowTest, ToolsMenuOpensIt) {
+  Open();
+  wxMenuBar* bar = m_pFrame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  wxMenu* menu = nullptr;
+  wxMenuItem* item = bar->FindItem(ID_SETTINGS, &menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(U(item->GetItemLabel()), "設定(&O)...");
+  EXPECT_EQ(menu, bar->GetMenu(bar->FindMenu(L"ﾂｰﾙ")));
+  int shown = 0;
+  BKGuiTest::ModalHandler() = [&shown](wxDialog*) -> int {
+    ++shown;
+    return wxID_CANCEL;
+  };
+  menu->SendEvent(ID_SETTINGS);
+  EXPECT_EQ(shown, 1);
 }

@@ -1,12 +1,20 @@
 // A survey started from the main window's menu against a loopback server:
-// the list shows the new times and pictures afterwards, and cancel stops the
-// run after the item in hand.
+// the run goes on beside the window, the list shows the new times and
+// pictures afterwards, cancel asks no item after the one in hand, and the
+// run's prompts and messages are shown on the window's thread.
 
 #include <wx/app.h>
+#include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+
+#include <atomic>
+#include <future>
 
 #include "app/settings.h"
 #include "gui/main_window_fixture.h"
+#include "gui/survey/credentials_dlg.h"
 #include "support/http_server.h"
 
 namespace {
@@ -36,7 +44,7 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
   ASSERT_EQ(List()->GetItemCount(), 3);
   EXPECT_EQ(Image(0), 0);
 
-  Command(ID_SURVEY_ALL);
+  Survey(ID_SURVEY_ALL);
   EXPECT_TRUE(m_pFrame->IsEnabled());
   EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   std::string last;
@@ -66,21 +74,21 @@ TEST_F(SurveyMenuTest, SurveyFromSelectedNeedsAFolder) {
   EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 0);
 }
 
-TEST_F(SurveyMenuTest, CancelStopsAfterTheItemInHand) {
+// Whether the item in hand is written depends on the engine; no later one is asked.
+TEST_F(SurveyMenuTest, CancelAsksNoItemAfterTheOneInHand) {
   MakeFolders({"A"});
   for (int i = 1; i <= 5; ++i)
     WriteItem("BookMark\\A", "i" + std::to_string(i), m_server.Url("/" + std::to_string(i)));
-  m_server.SetHandler([](const BKTestHttpServer::Request& request) {
+  std::promise<void> clicked;
+  std::shared_future<void> hasClicked = clicked.get_future().share();
+  m_server.SetHandler([&clicked, hasClicked](const BKTestHttpServer::Request& request) {
     if (request.Line().find(" /3 ") != std::string::npos) {
       // The click arrives while the third item is being asked about.
-      wxTheApp->CallAfter([] {
-        for (wxWindow* w : wxTopLevelWindows) {
-          if (w->GetLabel() != L"調査中...") continue;
-          wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-          click.SetEventObject(w);
-          w->GetEventHandler()->ProcessEvent(click);
-        }
+      wxTheApp->CallAfter([&clicked] {
+        if (wxWindow* progress = ProgressWindow()) ClickCancel(progress);
+        clicked.set_value();
       });
+      hasClicked.wait();
     }
     return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
   });
@@ -88,14 +96,154 @@ TEST_F(SurveyMenuTest, CancelStopsAfterTheItemInHand) {
   ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Connections", "1"));
   Open();
   SelectFolder("A");
-  Command(ID_POPUP_SURVEY_FROM_SELECTED);
+  Survey(ID_POPUP_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_server.Requests().size(), 3u);
   EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 1);
   ASSERT_EQ(List()->GetItemCount(), 5);
-  EXPECT_EQ(Cell(2, 2), "2000/03/01 12:04:05");  // finished and written
+  EXPECT_EQ(Cell(1, 2), "2000/03/01 12:04:05");  // done before the click
   EXPECT_EQ(Cell(3, 2), "");                     // untouched
   EXPECT_EQ(Cell(4, 2), "");
   EXPECT_TRUE(m_pFrame->IsEnabled());
+  EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// The command returns at once and the window's own events keep coming while
+// a slow server holds the run; ｷｬﾝｾﾙ then ends it after the item in hand.
+TEST_F(SurveyMenuTest, TheWindowGoesOnWhileASlowServerHoldsTheRun) {
+  MakeFolders({"A"});
+  for (int i = 1; i <= 3; ++i)
+    WriteItem("BookMark\\A", "i" + std::to_string(i), m_server.Url("/" + std::to_string(i)));
+  std::atomic<bool> asked{false};
+  std::promise<void> answer;
+  std::shared_future<void> mayAnswer = answer.get_future().share();
+  m_server.SetHandler([&asked, mayAnswer](const BKTestHttpServer::Request&) {
+    asked = true;
+    wxWakeUpIdle();
+    mayAnswer.wait();
+    return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
+  });
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Connections", "1"));
+  Open();
+  SelectFolder("A");
+  const int ended = m_nSurveysEnded;
+  Command(ID_SURVEY_ALL);
+  ASSERT_TRUE(BKGuiTest::RunUntil([&asked] { return asked.load(); }));
+
+  // The first item is in hand and its server says nothing.
+  EXPECT_TRUE(m_pFrame->IsSurveyRunning());
+  EXPECT_FALSE(m_pFrame->IsEnabled());
+  EXPECT_FALSE(Enabled(ID_SURVEY_ALL));  // no second run beside the first
+  wxWindow* progress = ProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->IsShown());
+  bool ticked = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&ticked](wxTimerEvent&) {
+    ticked = true;
+    wxWakeUpIdle();
+  });
+  timer.StartOnce(1);
+  EXPECT_TRUE(BKGuiTest::RunUntil([&ticked] { return ticked; }));
+  EXPECT_EQ(m_nSurveysEnded, ended);
+
+  ClickCancel(progress);
+  answer.set_value();
+  ASSERT_TRUE(WaitForSurveyEnd(ended));
+  EXPECT_FALSE(m_pFrame->IsSurveyRunning());
+  EXPECT_EQ(m_server.Requests().size(), 1u);
+  ASSERT_EQ(List()->GetItemCount(), 3);
+  EXPECT_EQ(Cell(1, 2), "");
+  EXPECT_EQ(Cell(2, 2), "");
+  EXPECT_TRUE(m_pFrame->IsEnabled());
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// A 401 asks through the window's dialog on the window's thread, and the run
+// goes on with what was typed; a message of the run is shown there too.
+TEST_F(SurveyMenuTest, PromptsAndMessagesOfTheRunShowOnTheWindowsThread) {
+  m_server.SetHandler([](const BKTestHttpServer::Request& request) {
+    if (!request.HasHeader("Authorization")) {
+      return BKTestHttpServer::Reply{
+          BKTestHttpServer::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+    }
+    return BKTestHttpServer::Reply{BKTestHttpServer::Response("200 OK", {kModified})};
+  });
+  WriteItem("BookMark", "private", m_server.Url("/p"));
+  // A folder where the log file belongs: the run says it cannot write it.
+  m_home.MakeDir("Data/Log.txt");
+  std::vector<bool> onWindowThread;
+  BKMessageHandler recorder = BKSetMessageHandler(
+      [&onWindowThread, &recorder](const std::string& text, BKIcon icon, BKButtons buttons) {
+        onWindowThread.push_back(wxIsMainThread());
+        return recorder(text, icon, buttons);
+      });
+  BKGuiTest::ModalHandler() = [&onWindowThread](wxDialog* dlg) {
+    onWindowThread.push_back(wxIsMainThread());
+    auto* user = wxDynamicCast(dlg->FindWindow(CCredentialsDlg::IDC_USER), wxTextCtrl);
+    auto* password = wxDynamicCast(dlg->FindWindow(CCredentialsDlg::IDC_PASSWORD), wxTextCtrl);
+    if (!user || !password) return static_cast<int>(wxID_CANCEL);
+    user->SetValue(L"alice");
+    password->SetValue(L"secret");
+    return static_cast<int>(wxID_OK);
+  };
+  Open();
+  Survey(ID_SURVEY_ALL);
+  BKSetMessageHandler(recorder);
+
+  EXPECT_EQ(onWindowThread, (std::vector<bool>{true, true}));
+  ASSERT_EQ(m_messages.Texts().size(), 1u);
+  EXPECT_EQ(m_messages.Texts()[0].rfind("ログファイルの作成に失敗しました", 0), 0u);
+  const std::vector<BKTestHttpServer::Request> requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].Header("Authorization"), "Basic YWxpY2U6c2VjcmV0");
+  BKItem item;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\private", item));
+  EXPECT_EQ(item.m_stLastUpdate.wYear, 2000);
+}
+
+// A 401 whose prompt has not shown yet when the run is cancelled, by ｷｬﾝｾﾙ or
+// by closing the window: no dialog, nothing sent with credentials, and the run
+// ends (the frame's destruction waits for it).
+TEST_F(SurveyMenuTest, ACancelAnswersAPromptThatHasNotShown) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closing the window" : "ｷｬﾝｾﾙ");
+    BKTestHttpServer server;
+    std::promise<void> challenged;
+    server.SetHandler([&challenged](const BKTestHttpServer::Request&) {
+      challenged.set_value();
+      return BKTestHttpServer::Reply{
+          BKTestHttpServer::Response("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""})};
+    });
+    WriteItem("BookMark", "private", server.Url("/p"));
+    BKGuiTest::ModalHandler() = [](wxDialog* dlg) {
+      ADD_FAILURE() << "unexpected dialog: " << dlg->GetTitle().utf8_string();
+      return static_cast<int>(wxID_CANCEL);
+    };
+    Open();
+    const int ended = m_nSurveysEnded;
+    // The window's thread takes no events from here until the run is
+    // cancelled: the prompt cannot show before.
+    wxCommandEvent command(wxEVT_MENU, ID_SURVEY_ALL);
+    command.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(command);
+    challenged.get_future().wait();
+    if (close) {
+      delete m_pFrame;
+      m_pFrame = nullptr;
+    } else {
+      wxWindow* progress = ProgressWindow();
+      ASSERT_NE(progress, nullptr);
+      ClickCancel(progress);
+      ASSERT_TRUE(WaitForSurveyEnd(ended));
+      EXPECT_TRUE(m_pFrame->IsEnabled());
+      delete m_pFrame;
+      m_pFrame = nullptr;
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);  // nothing sent again with credentials
+    EXPECT_TRUE(m_messages.Texts().empty());
+    BKGuiTest::Pump();
+  }
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(ItemListTest, UpdatedPagesFollowASurveyRunWhileTheyAreShown) {
   Select(Tree()->GetUpdatedPagesItem());
   EXPECT_EQ(List()->GetItemCount(), 0);  // no survey in this run yet
 
-  Command(ID_SURVEY_ALL);
+  Survey(ID_SURVEY_ALL);
   EXPECT_EQ(Column(0), (Strings{"asked"}));
   EXPECT_EQ(Column(CFriendListView::COL_FOLDER), (Strings{"BookMark\\A"}));
   EXPECT_EQ(Cell(0, 2), "2000/03/01 12:04:05");
