@@ -18,10 +18,12 @@
 // they hand to each other. That thread may be any thread (the window runs a
 // survey off its event loop); every call of one engine must come from it.
 //
-// A cancel of the progress model ends a run within a waiting tick (100 ms)
-// whatever it waits for: transfers in flight are dropped, a Retry-After pause
-// ends, and the prompt must give up by itself (BKCredentialsPrompt). Items
-// cut short so never reach ItemDone and are not written; what ended before is
+// A cancel of the progress model starts no new item and gives the items in
+// flight half a second to end (a server that answers at once has its item
+// finished and written); then whatever they still wait for (a slow server, a
+// Retry-After pause, a prompt, which must give up by itself:
+// BKCredentialsPrompt) is dropped, so a run ends within a second. Items cut
+// short so never reach ItemDone and are not written; what ended before is
 // handed over as usual.
 //
 // With Connections=1 an item starts only after the previous one was handed
@@ -72,7 +74,7 @@ class BKSurveyEngine {
   bool Open();
   // Returns when every item the feed gave has ended, or, after a false from
   // ItemDone, every item started: true. After a cancel of the progress model
-  // at once: false.
+  // within a second: false when items were cut short.
   bool Run(BKSurveyFeed& feed, const BKSurveyOptions& options);
   // Closes the session (the kept connections' and its own last notifications
   // shown) and ends the worker.

@@ -32,6 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 // The mailbox wakes the poll for new work, so this is a bound only.
 constexpr long kLongestPollMs = 1000;
+// After a cancel the items in flight may still end this long: a server that
+// answers at once has its item finished and written, as before, while a slow
+// server or a Retry-After pause no longer holds the stop (it ends within 1 s).
+constexpr auto kCancelGrace = std::chrono::milliseconds(500);
 
 // The host name of a URL in lower case, as the per-host limit counts it; empty
 // when the URL has none.
@@ -99,6 +103,9 @@ class Worker {
     bool m_bInputEnded = false;
     bool m_bStopping = false;  // start no new item
     bool m_bCancelled = false;
+    // A cancel came: the items in flight may still end (and be written) until
+    // then; what is still waiting at that moment is dropped.
+    std::optional<Clock::time_point> m_cancelBy;
   };
 
   BKWorkerInbox WaitForWork();
@@ -226,6 +233,7 @@ void Worker::RunOne(BKWorkerInbox inbox) {
   Apply(std::move(inbox));
   CURLM* multi = m_pSession->Multi();
   for (;;) {
+    if (m_pRun->m_cancelBy && Clock::now() >= *m_pRun->m_cancelBy) m_pRun->m_bCancelled = true;
     if (m_pRun->m_bCancelled) break;
     FireTimers();
     StartItems();
@@ -257,9 +265,13 @@ void Worker::RunOne(BKWorkerInbox inbox) {
 
 void Worker::Apply(BKWorkerInbox inbox) {
   Run& run = *m_pRun;
-  if (inbox.m_bCancel || inbox.m_bClose) {
+  if (inbox.m_bClose) {
     run.m_bCancelled = true;
     return;  // nothing of the rest matters now
+  }
+  if (inbox.m_bCancel && !run.m_cancelBy) {
+    run.m_cancelBy = Clock::now() + kCancelGrace;
+    run.m_bStopping = true;
   }
   for (BKSurveyItem& item : inbox.m_vecItems) Enqueue(run.m_nReceived++, std::move(item));
   if (inbox.m_bReplied) run.m_bAsked = false;
@@ -269,6 +281,9 @@ void Worker::Apply(BKWorkerInbox inbox) {
   for (BKWorkerInbox::Answer& answer : inbox.m_vecAnswers) {
     auto it = run.m_items.find(answer.m_nItem);
     if (it == run.m_items.end() || !it->second->m_bPrompting) continue;
+    // After a cancel the answer is no: the item waits to be dropped, never
+    // written as a refused password.
+    if (run.m_cancelBy) continue;
     ItemIo& io = *it->second;
     io.m_bPrompting = false;
     io.SetCredentials(std::move(answer.m_credentials));
@@ -461,9 +476,11 @@ void Worker::FireTimers() {
 
 long Worker::PollTimeout() const {
   const auto& timers = m_pRun->m_timers;
-  if (timers.empty()) return kLongestPollMs;
-  auto wait =
-      std::chrono::duration_cast<std::chrono::milliseconds>(timers.begin()->first - Clock::now());
+  const std::optional<Clock::time_point>& cancelBy = m_pRun->m_cancelBy;
+  if (timers.empty() && !cancelBy) return kLongestPollMs;
+  Clock::time_point due = timers.empty() ? *cancelBy : timers.begin()->first;
+  if (cancelBy) due = std::min(due, *cancelBy);
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
   // Rounded up, so that the timer is due when the poll returns.
   return std::clamp<long>(static_cast<long>(wait.count()) + 1, 0, kLongestPollMs);
 }

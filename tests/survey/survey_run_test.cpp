@@ -127,6 +127,29 @@ TEST_F(SurveyRunTest, TargetsGetTimeOrErrorAndOthersStayUntouched) {
   EXPECT_NE(m_home.ReadFile("Data/Log.txt").find("調査の終了"), std::string::npos);
 }
 
+// The cancel arrives during item 3, whose server answers at once: the item in
+// hand is finished and written, 4 and 5 are not asked.
+TEST_F(SurveyRunTest, CancelFinishesTheItemInHandWhenItsServerAnswers) {
+  m_context.m_strLastSearch = "2000/01/01 00:00:00";
+  for (const char* title : {"1", "2", "3", "4", "5"}) {
+    AddItem("BookMark", title, std::string("/ok/") + title);
+  }
+  m_server.SetHandler([this](const Server::Request& request) {
+    if (request.Line().find(" /ok/3") != std::string::npos) m_progress.Cancel();
+    return Answer(request);
+  });
+  m_context.m_options.m_nConnections = 1;
+
+  BKSurveyResult result = BKRunSurvey(m_doc, m_context, {"BookMark"}, m_progress, nullptr);
+
+  EXPECT_EQ(result.m_end, BKSurveyEnd::cancelled);
+  EXPECT_EQ(result.m_nSurveyed, 3);
+  EXPECT_EQ(Read("BookMark", "3").m_stLastUpdate, BKTime(1995, 11, 15, 15, 25, 24));
+  EXPECT_TRUE(Untouched("BookMark", "4"));
+  EXPECT_TRUE(Untouched("BookMark", "5"));
+  EXPECT_EQ(Probes("/ok/4") + Probes("/ok/5"), 0);
+}
+
 // The cancel arrives during item 3, whose server answers only after the run:
 // items 1 and 2 are written, 3 to 5 stay as they were.
 TEST_F(SurveyRunTest, CancelLeavesTheItemInFlightAsItWas) {
