@@ -10,6 +10,7 @@
 #include <wx/toplevel.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 
 #include "app/settings.h"
@@ -157,6 +158,38 @@ TEST_F(SurveyMenuTest, TheWindowGoesOnWhileASlowServerHoldsTheRun) {
   EXPECT_TRUE(m_pFrame->IsEnabled());
   EXPECT_EQ(ProgressWindow(), nullptr);
   EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// With today's web a server that answers 429 with Retry-After: 100 holds the
+// run in a pause; ｷｬﾝｾﾙ ends it within a second all the same, the paused
+// item left as it was.
+TEST_F(SurveyMenuTest, CancelEndsARetryAfterPauseAtOnce) {
+  std::atomic<bool> asked{false};
+  m_server.SetHandler([&asked](const BKTestHttpServer::Request&) {
+    asked = true;
+    wxWakeUpIdle();
+    return BKTestHttpServer::Reply{
+        BKTestHttpServer::Response("429 Too Many Requests", {"Retry-After: 100"})};
+  });
+  WriteItem("BookMark", "busy", m_server.Url("/busy"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Modern", "true"));
+  Open();
+  const int ended = m_nSurveysEnded;
+  Command(ID_SURVEY_ALL);
+  ASSERT_TRUE(BKGuiTest::RunUntil([&asked] { return asked.load(); }));
+  wxWindow* progress = ProgressWindow();
+  ASSERT_NE(progress, nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  ClickCancel(progress);
+  ASSERT_TRUE(WaitForSurveyEnd(ended));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+      << "the stop waited for the server's pause";
+  EXPECT_EQ(m_server.Requests().size(), 1u);
+  BKItem busy;
+  ASSERT_TRUE(CBKDoc(m_home.DataDir()).ReadItem("BookMark\\busy", busy));
+  EXPECT_TRUE(busy.m_stLastUpdate.IsEmpty());
+  EXPECT_EQ(busy.m_strSearchedStatus, "");
 }
 
 // A 401 asks through the window's dialog on the window's thread, and the run
