@@ -65,6 +65,9 @@ CMainFrame::CMainFrame(const BKPaths& paths)
 
   m_pTree->OnInitialUpdate();
   m_pList->OnInitialUpdate();
+  // The keyboard works from the start: BookMark is the current folder and the
+  // tree holds the focus (given again once shown, see OnShow).
+  m_pTree->SelectItem(m_pTree->GetBookMarkItem());
   m_pLastActivePane = m_pTree;
   m_pTree->SetFocus();
 }
@@ -125,7 +128,13 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
 // fit and GTK prints a critical. A menu bar that joins after the show is laid out
 // at the real size.
 void CMainFrame::OnShow(wxShowEvent& event) {
-  if (event.IsShown() && m_pPendingMenuBar) SetMenuBar(m_pPendingMenuBar.release());
+  if (event.IsShown() && m_pPendingMenuBar) {
+    SetMenuBar(m_pPendingMenuBar.release());
+    // A focus set before the frame was realised does not reach the toolkit.
+    CallAfter([this] {
+      if (!PaneOf(wxWindow::FindFocus())) m_pLastActivePane->SetFocus();
+    });
+  }
   event.Skip();
 }
 

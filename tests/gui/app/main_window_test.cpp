@@ -138,8 +138,14 @@ TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
   EXPECT_EQ(Tree()->GetItemImage(root, wxTreeItemIcon_SelectedExpanded), 2);
 
   std::string path = "untouched";
+  EXPECT_TRUE(Tree()->GetSelectedFolderPath(path).IsOk());  // BookMark is current at start
+  EXPECT_EQ(path, "BookMark");
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
+  path = "untouched";
   EXPECT_FALSE(Tree()->GetSelectedFolderPath(path).IsOk());
   EXPECT_EQ(path, "untouched");
+  root = Tree()->GetBookMarkItem();
+  c = Node("A/B/C");
   Select(c);
   EXPECT_TRUE(Tree()->GetSelectedFolderPath(path).IsOk());
   EXPECT_EQ(path, "BookMark\\A\\B\\C");
@@ -191,7 +197,7 @@ TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
   failed.m_strComment = "コメント";
   ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\p3", failed));
   Open();
-  EXPECT_EQ(List()->GetItemCount(), 0);  // nothing selected yet
+  EXPECT_EQ(List()->GetItemCount(), 0);  // BookMark, current at start, holds no items
 
   wxTreeItemId a = Child(Tree()->GetBookMarkItem(), "A");
   Select(a);
@@ -261,6 +267,7 @@ TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
     dlg->m_strName = name;
     return static_cast<int>(wxID_OK);
   };
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   wxTreeItemId root = Tree()->GetBookMarkItem();
 
   // Nothing selected: under the root, as its last child although "B" sorts earlier.
@@ -303,6 +310,7 @@ TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
 TEST_F(MainWindowTest, DeleteFolderAsksAndRemovesTheBranch) {
   MakeFolders({"A/B", "D"});
   Open();
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   Command(ID_FOLDER_DELETE);
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"削除するﾌｫﾙﾀﾞが選択されいません"}));
   m_messages.Clear();
@@ -330,6 +338,7 @@ TEST_F(MainWindowTest, FolderPropertiesShowTheStoreSummaryOrBeep) {
   MakeFolders({"A/B"});
   WriteItem("BookMark\\A", "x", "http://127.0.0.1:1/");
   Open();
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   Command(ID_PROPERTY);  // nothing selected: a beep, no dialog (the hook would fail)
   int shown = 0;
   BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
