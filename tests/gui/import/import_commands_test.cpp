@@ -359,3 +359,22 @@ TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
 }
 
 }  // namespace
+
+// Every filter but ALL shows a browser's export in each spelling of its ending;
+// the labels stay as they were.
+TEST(BookmarkFileChooser, EachFilterMatchesEverySpellingOfBothEndings) {
+  const wxArrayString parts = wxSplit(BKBookmarkFileFilter(), '|', '\0');
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_EQ(parts[0], L"HTM FILE(*.htm)");
+  EXPECT_EQ(parts[2], L"HTML FILE (*.HTML)");
+  EXPECT_EQ(parts[4], L"ALL (*.*)");
+  for (size_t i = 1; i < parts.size(); i += 2) {
+    for (const wchar_t* name : {L"bookmarks.htm", L"bookmarks.HTM", L"bookmarks.html",
+                                L"bookmarks.HTML", L"ブックマーク.html"}) {
+      bool matched = false;
+      for (const wxString& pattern : wxSplit(parts[i], ';', '\0'))
+        matched = matched || wxMatchWild(pattern, name);
+      EXPECT_TRUE(matched) << parts[i - 1] << " " << wxString(name);
+    }
+  }
+}
