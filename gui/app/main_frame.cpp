@@ -27,14 +27,18 @@ namespace {
 constexpr int kTreePaneWidth = 200;
 }  // namespace
 
+wxRect BKInitialFrameRect(const wxRect& area) {
+  const wxSize size(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
+  return wxRect(area.GetPosition() + (area.GetSize() - size) / 2, size);
+}
+
 CMainFrame::CMainFrame(const BKPaths& paths)
     : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
       m_doc(paths.m_szDataDir),
       m_surveyContext(BKMakeSurveyContext(m_surveyLog, paths)),
       m_appState{paths.m_strLastSearch} {
-  // A new window of the usual size for the screen; nothing is remembered between runs.
-  wxRect area = wxDisplay(0u).GetClientArea();
-  SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
+  // A new window of the usual size for the screen, in its middle.
+  SetSize(BKInitialFrameRect(wxDisplay(0u).GetClientArea()));
   SetIcons(BKAppIcons());
 
   // Attached once the frame is on screen, see OnShow.

@@ -2,6 +2,7 @@
 // routing by focus, selection → list, opening a URL, folder create, delete and
 // properties.
 
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/uiaction.h>
@@ -396,3 +397,23 @@ exit 0
 }
 
 }  // namespace
+
+// A new window opens in the middle of the screen's usable area, wholly on it.
+TEST(MainWindowPlacement, CentredAndWhollyOnEveryScreen) {
+  const wxRect areas[] = {{0, 0, 1024, 768}, {0, 0, 1280, 1024}, {0, 27, 1280, 997}};
+  for (const wxRect& area : areas) {
+    const wxRect rect = BKInitialFrameRect(area);
+    EXPECT_TRUE(area.Contains(rect)) << area.width << "x" << area.height;
+    EXPECT_NEAR(rect.x - area.x, area.GetRight() - rect.GetRight(), 1) << area.width;
+    EXPECT_NEAR(rect.y - area.y, area.GetBottom() - rect.GetBottom(), 1) << area.height;
+    EXPECT_GE(rect.width, area.width / 2);
+  }
+}
+
+TEST_F(MainWindowTest, OpensCentredOnTheScreen) {
+  Open();
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const wxRect rect = m_pFrame->GetScreenRect();
+  EXPECT_TRUE(area.Contains(rect));
+  EXPECT_EQ(rect, BKInitialFrameRect(area));
+}
