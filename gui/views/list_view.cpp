@@ -201,7 +201,7 @@ void CFriendListView::OpenRow(long row) {
     BKMessageBox("URLがありません");
     return;
   }
-  BKBrowserLauncher()(url);
+  BKOpenUrl(url);
 }
 
 void CFriendListView::OnContextMenu(wxContextMenuEvent& event) {

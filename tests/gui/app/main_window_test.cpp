@@ -2,7 +2,10 @@
 // routing by focus, selection → list, opening a URL, folder create, delete and
 // properties.
 
+#include <sys/stat.h>
 #include <wx/display.h>
+
+#include <fstream>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/uiaction.h>
@@ -14,6 +17,7 @@
 #include "gui/main_window_fixture.h"
 #include "support/launch_recorder.h"
 #include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 #include "support/veldrin_process.h"
 #include "gui/views/folder_prop_dlg.h"
 #include "gui/views/new_folder_dlg.h"
@@ -416,4 +420,42 @@ TEST_F(MainWindowTest, OpensCentredOnTheScreen) {
   const wxRect rect = m_pFrame->GetScreenRect();
   EXPECT_TRUE(area.Contains(rect));
   EXPECT_EQ(rect, BKInitialFrameRect(area));
+}
+
+// Without a working browser the program says so in its own box, in Japanese,
+// with the URL and the opener's reason: an opener that cannot start, and one
+// that starts and then fails (what xdg-open does when no browser runs).
+TEST_F(MainWindowTest, OpeningAPageWithoutABrowserSaysWhyWithTheUrl) {
+  MakeFolders({"A"});
+  WriteItem("BookMark\\A", "a", "http://127.0.0.1:9/page?x=1&y=2");
+  Open();
+  Select(Node("A"));
+  List()->Select(0);
+  const std::string savedOpener = BKUrlOpener();
+  BKScratchDir dir;
+  const std::string failing = dir.Dir() + "/opener";
+  {
+    std::ofstream script(failing);
+    script << "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n";
+  }
+  chmod(failing.c_str(), 0755);
+  const struct {
+    std::string opener;
+    std::string reason;
+  } cases[] = {{failing, "no method available for opening 'http://127.0.0.1:9/page?x=1&y=2'"},
+               {dir.Dir() + "/missing-opener", "missing-opener"}};
+  for (const auto& c : cases) {
+    m_messages.Clear();
+    BKUrlOpener() = c.opener;
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, List()->GetId());
+    event.m_itemIndex = 0;
+    List()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(BKGuiTest::RunUntil([this] { return !m_messages.Entries().empty(); })) << c.opener;
+    const std::string& text = m_messages.Entries()[0].text;
+    EXPECT_EQ(text.rfind("ﾌﾞﾗｳｻﾞで次の URL を開けませんでした。", 0), 0u) << text;
+    EXPECT_NE(text.find("\nhttp://127.0.0.1:9/page?x=1&y=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("理由: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+  BKUrlOpener() = savedOpener;
 }
