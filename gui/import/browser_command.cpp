@@ -8,6 +8,17 @@
 #include "gui/views/folder_target.h"
 #include "import/browser_import.h"
 
+namespace {
+
+bool HoldsALink(const BKBookmarkNode& node) {
+  if (!node.m_bFolder) return true;
+  for (const BKBookmarkNode& child : node.m_children)
+    if (HoldsALink(child)) return true;
+  return false;
+}
+
+}  // namespace
+
 void CImportCommands::ImportBrowser(BKBrowser browser) {
   const bool firefox = browser == BKBrowser::firefox;
   const std::vector<std::string> profiles = BKFindBrowserProfiles(browser);
@@ -20,6 +31,12 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
   std::string why;
   if (!BKReadBrowserBookmarks(browser, profiles.front(), root, why)) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸを読み込めませんでした\n" + why);
+    return;
+  }
+  // A profile without a single link (a new browser) would leave an empty folder.
+  if (!HoldsALink(root)) {
+    BKMessageBox(firefox ? "Firefoxのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"
+                         : "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません");
     return;
   }
   std::string destinationRel;

@@ -342,6 +342,21 @@ TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
             (std::vector<std::string>{"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸが見つかりません"}));
   EXPECT_TRUE(m_proposals.empty());
 
+  // A profile without a link (a new browser's): said, and no folder made.
+  for (const char* empty :
+       {R"({"roots": {}})",
+        R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": []}}})"}) {
+    m_messages.Clear();
+    m_home.WriteFile("u/.config/chromium/Default/Bookmarks", empty);
+    MenuCommand(ID_IMPORT_CHROMIUM);
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<std::string>{
+                  "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"}))
+        << empty;
+    EXPECT_TRUE(m_proposals.empty()) << empty;
+    EXPECT_EQ(DiskPaths(), (std::vector<std::string>{"BookMark", "BookMark\\A"})) << empty;
+  }
+
   m_messages.Clear();
   m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
                    R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar",)"
