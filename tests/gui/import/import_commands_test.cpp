@@ -308,7 +308,17 @@ TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
     EXPECT_EQ(seen, (std::vector<std::string>{row.title})) << row.title;
     EXPECT_FALSE(ownerEnabled) << row.title;
     EXPECT_TRUE(m_pFrame->IsEnabled()) << row.title;
-    EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    if (row.command == ID_IMPORT_NETSCAPE) {
+      // A stopped bookmark-file import says what it kept and how to finish it.
+      EXPECT_EQ(m_messages.Texts(),
+                (std::vector<std::string>{
+                    "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。\n"
+                    "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin import-bookmarks '" +
+                    row.chosen + "' --into 'BookMark' --name 'ネットスケープのブックマーク' --resume"}));
+      m_messages.Clear();
+    } else {
+      EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    }
     // Stopped before the first link or file was written (the copy's own
     // folder is made before it starts).
     const std::string made = m_home.BookMark() + "/" + row.folder +
