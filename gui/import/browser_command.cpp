@@ -49,8 +49,9 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
   bool read, stopped = false;
   {
     BKImportProgressWindow progress(m_pOwner, "ﾌﾞｯｸﾏｰｸ移行中...");
-    read =
-        BKImportBookmarkTree(m_doc, destinationRel, root, counts, progress.Hook("KiB"), &stopped);
+    const BKImportProgressFn hook = progress.Hook("KiB");
+    read = progress.Run(
+        [&] { return BKImportBookmarkTree(m_doc, destinationRel, root, counts, hook, &stopped); });
   }
   // The same outcome, and the same words, as the bookmark-file import; a stop
   // by the user keeps what was made, without a message.

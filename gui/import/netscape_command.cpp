@@ -56,7 +56,7 @@ void CImportCommands::ImportNetscape() {
       return "ﾌｫﾙﾀﾞ " + std::to_string(counts.m_nFolders) + "  ﾘﾝｸ " +
              std::to_string(counts.m_nItems + counts.m_nKept);
     }));
-    read = importer.Import(file);
+    read = progress.Run([&importer, &file] { return importer.Import(file); });
   }
   if (importer.Stopped()) {
     // Stopped by the user: what was made stays and shows, and the user learns

@@ -2,6 +2,7 @@
 // routing by focus, selection → list, opening a URL, folder create, delete and
 // properties.
 
+#include <glib.h>
 #include <sys/stat.h>
 #include <wx/display.h>
 
@@ -450,7 +451,19 @@ TEST_F(MainWindowTest, OpeningAPageWithoutABrowserSaysWhyWithTheUrl) {
     wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, List()->GetId());
     event.m_itemIndex = 0;
     List()->GetEventHandler()->ProcessEvent(event);
-    ASSERT_TRUE(BKGuiTest::RunUntil([this] { return !m_messages.Entries().empty(); })) << c.opener;
+    // The opener's end comes as a GLib child watch, which wakes no idle
+    // handler: each pass blocks until the main loop has something to dispatch.
+    bool expired = false;
+    const guint timer = g_timeout_add(
+        60000,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (m_messages.Entries().empty() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(timer);
+    ASSERT_FALSE(m_messages.Entries().empty()) << c.opener;
     const std::string& text = m_messages.Entries()[0].text;
     EXPECT_EQ(text.rfind("ﾌﾞﾗｳｻﾞで次の URL を開けませんでした。", 0), 0u) << text;
     EXPECT_NE(text.find("\nhttp://127.0.0.1:9/page?x=1&y=2\n"), std::string::npos) << text;
