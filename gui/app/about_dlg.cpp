@@ -42,5 +42,5 @@ CAboutDlg::CAboutDlg(wxWindow* pParent) {
 }
 
 void CAboutDlg::OnSendMail(wxCommandEvent&) {
-  BKBrowserLauncher()(std::string("mailto:") + BK_CONTACT_ADDRESS);
+  BKOpenUrl(std::string("mailto:") + BK_CONTACT_ADDRESS);
 }

@@ -27,14 +27,18 @@ namespace {
 constexpr int kTreePaneWidth = 200;
 }  // namespace
 
+wxRect BKInitialFrameRect(const wxRect& area) {
+  const wxSize size(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
+  return wxRect(area.GetPosition() + (area.GetSize() - size) / 2, size);
+}
+
 CMainFrame::CMainFrame(const BKPaths& paths)
     : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
       m_doc(paths.m_szDataDir),
       m_surveyContext(BKMakeSurveyContext(m_surveyLog, paths)),
       m_appState{paths.m_strLastSearch} {
-  // A new window of the usual size for the screen; nothing is remembered between runs.
-  wxRect area = wxDisplay(0u).GetClientArea();
-  SetSize(area.GetWidth() * 3 / 4, area.GetHeight() * 3 / 4);
+  // A new window of the usual size for the screen, in its middle.
+  SetSize(BKInitialFrameRect(wxDisplay(0u).GetClientArea()));
   SetIcons(BKAppIcons());
 
   // Attached once the frame is on screen, see OnShow.
@@ -65,6 +69,9 @@ CMainFrame::CMainFrame(const BKPaths& paths)
 
   m_pTree->OnInitialUpdate();
   m_pList->OnInitialUpdate();
+  // The keyboard works from the start: BookMark is the current folder and the
+  // tree holds the focus (given again once shown, see OnShow).
+  m_pTree->SelectItem(m_pTree->GetBookMarkItem());
   m_pLastActivePane = m_pTree;
   m_pTree->SetFocus();
 }
@@ -125,7 +132,13 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
 // fit and GTK prints a critical. A menu bar that joins after the show is laid out
 // at the real size.
 void CMainFrame::OnShow(wxShowEvent& event) {
-  if (event.IsShown() && m_pPendingMenuBar) SetMenuBar(m_pPendingMenuBar.release());
+  if (event.IsShown() && m_pPendingMenuBar) {
+    SetMenuBar(m_pPendingMenuBar.release());
+    // A focus set before the frame was realised does not reach the toolkit.
+    CallAfter([this] {
+      if (!PaneOf(wxWindow::FindFocus())) m_pLastActivePane->SetFocus();
+    });
+  }
   event.Skip();
 }
 

@@ -24,6 +24,10 @@ class CFriendListView;
 class CImportCommands;
 class CSurveyCommands;
 
+// Where a new main window goes on a screen whose usable area is `area`: three
+// quarters of it, centred.
+wxRect BKInitialFrameRect(const wxRect& area);
+
 class CMainFrame : public wxFrame {
  public:
   // The collection, the survey's context and the settings file come from the

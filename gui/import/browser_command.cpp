@@ -8,6 +8,17 @@
 #include "gui/views/folder_target.h"
 #include "import/browser_import.h"
 
+namespace {
+
+bool HoldsALink(const BKBookmarkNode& node) {
+  if (!node.m_bFolder) return true;
+  for (const BKBookmarkNode& child : node.m_children)
+    if (HoldsALink(child)) return true;
+  return false;
+}
+
+}  // namespace
+
 void CImportCommands::ImportBrowser(BKBrowser browser) {
   const bool firefox = browser == BKBrowser::firefox;
   const std::vector<std::string> profiles = BKFindBrowserProfiles(browser);
@@ -22,6 +33,12 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸを読み込めませんでした\n" + why);
     return;
   }
+  // A profile without a single link (a new browser) would leave an empty folder.
+  if (!HoldsALink(root)) {
+    BKMessageBox(firefox ? "Firefoxのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"
+                         : "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません");
+    return;
+  }
   std::string destinationRel;
   if (!m_folders.NewFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します",
                                      firefox ? "Firefoxのブックマーク" : "Chromiumのブックマーク",
@@ -32,8 +49,9 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
   bool read, stopped = false;
   {
     BKImportProgressWindow progress(m_pOwner, "ﾌﾞｯｸﾏｰｸ移行中...");
-    read =
-        BKImportBookmarkTree(m_doc, destinationRel, root, counts, progress.Hook("KiB"), &stopped);
+    const BKImportProgressFn hook = progress.Hook("KiB");
+    read = progress.Run(
+        [&] { return BKImportBookmarkTree(m_doc, destinationRel, root, counts, hook, &stopped); });
   }
   // The same outcome, and the same words, as the bookmark-file import; a stop
   // by the user keeps what was made, without a message.

@@ -30,12 +30,13 @@ void CImportCommands::ImportFavorites() {
   {
     BKImportProgressWindow progress(m_pOwner, "ｺﾋﾟｰ中...");
     const BKImportProgressFn hook = progress.Hook("ﾌｧｲﾙ");
-    copied = m_doc.FullPath(destinationRel, destinationFull) &&
-             BKFavoritesCopy::CopyFolder(source, destinationFull,
+    copied = m_doc.FullPath(destinationRel, destinationFull) && progress.Run([&] {
+      return BKFavoritesCopy::CopyFolder(source, destinationFull,
                                          [&hook, &stopped](uint64_t done, uint64_t total) {
                                            stopped = !hook(done, total);
                                            return !stopped;
                                          });
+    });
   }
   // Stopped by the user: what was copied stays and shows, without a message.
   if (!copied && !stopped) BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <wx/string.h>
+
 class wxWindow;
 
 // The chosen folder's full path, or empty after a cancel. `message` is the
@@ -19,5 +21,7 @@ using BKFileChooserFn = std::function<std::string(wxWindow* parent, const std::s
 
 // Chooses the folder of an Internet Explorer favourites import.
 BKFolderChooserFn& BKFavoritesFolderChooser();
+// The bookmark-file chooser's filter: "label|patterns|label|patterns...".
+wxString BKBookmarkFileFilter();
 // Chooses the bookmark file of a Netscape import.
 BKFileChooserFn& BKBookmarkFileChooser();

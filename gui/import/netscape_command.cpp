@@ -8,6 +8,31 @@
 #include "gui/views/folder_target.h"
 #include "import/netscape_importer.h"
 
+namespace {
+
+// One argument for a POSIX shell, quoted whatever it holds.
+std::string ShellQuoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// What a stopped import made, and the terminal command that writes the rest
+// into the same folder, leaving what is there.
+std::string StoppedMessage(const std::string& file, const std::string& destinationRel,
+                           int links) {
+  const size_t cut = destinationRel.rfind('\\');
+  std::string into = destinationRel.substr(0, cut);
+  for (char& c : into)
+    if (c == '\\') c = '/';
+  return "ﾌﾞｯｸﾏｰｸの移行を中止しました。" + std::to_string(links) +
+         " 件のﾘﾝｸを取り込みました。\n残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin import-bookmarks " +
+         ShellQuoted(file) + " --into " + ShellQuoted(into) + " --name " +
+         ShellQuoted(destinationRel.substr(cut + 1)) + " --resume";
+}
+
+}  // namespace
+
 void CImportCommands::ImportNetscape() {
   std::string destinationRel;
   if (!m_folders.NewFolderWithDialog("ｲﾝﾎﾟｰﾄ先のﾌｫﾙﾀﾞを作成します", "ネットスケープのブックマーク",
@@ -31,11 +56,13 @@ void CImportCommands::ImportNetscape() {
       return "ﾌｫﾙﾀﾞ " + std::to_string(counts.m_nFolders) + "  ﾘﾝｸ " +
              std::to_string(counts.m_nItems + counts.m_nKept);
     }));
-    read = importer.Import(file);
+    read = progress.Run([&importer, &file] { return importer.Import(file); });
   }
   if (importer.Stopped()) {
-    // Stopped by the user: what was made stays and shows, without a message.
+    // Stopped by the user: what was made stays and shows, and the user learns
+    // how much that is and how to finish it.
     m_folders.RefreshFolders();
+    BKMessageBox(StoppedMessage(file, destinationRel, importer.Counts().m_nItems));
     return;
   }
   if (read && importer.Counts().m_nFailed == 0) {

@@ -106,6 +106,17 @@ void CSettingsDlg::ShowSwitch() {
     }
     pCheck->Enable(!bModern);
   }
+  // The redirect count likewise: the switch's value where it applies, greyed.
+  wxSpinCtrl* pRedirects = Spin(this, IDC_REDIRECTS);
+  if (bModern) {
+    if (pRedirects->IsEnabled()) m_settings.m_options.m_nRedirects = pRedirects->GetValue();
+    BKSurveyOptions applied = m_settings.m_options;
+    applied.SetModern();
+    pRedirects->SetValue(applied.m_nRedirects);
+  } else {
+    pRedirects->SetValue(m_settings.m_options.m_nRedirects);
+  }
+  pRedirects->Enable(!bModern);
 }
 
 BKSurveySettings CSettingsDlg::GetSettings() const {
@@ -115,7 +126,8 @@ BKSurveySettings CSettingsDlg::GetSettings() const {
     wxCheckBox* pCheck = Check(this, single.m_nId);
     if (pCheck->IsEnabled()) s.m_options.*single.m_pField = pCheck->GetValue();
   }
-  s.m_options.m_nRedirects = Spin(this, IDC_REDIRECTS)->GetValue();
+  if (Spin(this, IDC_REDIRECTS)->IsEnabled())
+    s.m_options.m_nRedirects = Spin(this, IDC_REDIRECTS)->GetValue();
   s.m_options.m_nConnections = Spin(this, IDC_CONNECTIONS)->GetValue();
   s.m_options.m_nConnectionsPerHost = Spin(this, IDC_CONNECTIONS_PER_HOST)->GetValue();
   const wxString agent = static_cast<wxTextCtrl*>(FindWindow(IDC_USER_AGENT))->GetValue();

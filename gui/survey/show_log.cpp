@@ -5,6 +5,7 @@
 
 void BKShowLog(const std::string& logPath) {
   // A missing log (no survey yet) is the editor's business, as before.
-  if (!BKFileLauncher()(logPath))
+  std::string reason;
+  if (!BKFileLauncher()(logPath, reason))
     BKMessageBox(logPath + "の表示に失敗しました。手動で表示させてください");
 }

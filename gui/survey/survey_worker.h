@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/message.h"
-#include "gui/survey/progress_relay.h"
-#include "gui/survey/window_thread_calls.h"
+#include "gui/widgets/progress_relay.h"
+#include "gui/widgets/window_thread_calls.h"
 #include "gui/widgets/progress_dlg.h"
 #include "survey/probe.h"
 #include "survey/progress.h"

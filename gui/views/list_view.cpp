@@ -9,6 +9,7 @@
 #include "gui/views/folder_target.h"
 #include "gui/views/popup_menus.h"
 #include "gui/views/app_state.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/launch.h"
 #include "store/datetime.h"
@@ -45,6 +46,27 @@ CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTa
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
   GetTargetWindow()->Bind(wxEVT_LEFT_DCLICK, &CFriendListView::OnDoubleClick, this);
+  // The inner window hands its keys to the list first.
+  Bind(wxEVT_KEY_DOWN, &CFriendListView::OnKeyDown, this);
+}
+
+void CFriendListView::OnKeyDown(wxKeyEvent& event) {
+  int id = 0;
+  if (event.GetModifiers() == wxMOD_NONE && event.GetKeyCode() == WXK_F2) id = ID_PROPERTY;
+  if (event.GetModifiers() == wxMOD_NONE && event.GetKeyCode() == WXK_DELETE) id = ID_ITEM_DELETE;
+  // The toolkit's list starts with the first row current though unselected,
+  // so its first Down would land on the second row.
+  if (!id && event.GetKeyCode() == WXK_DOWN && GetSelectedItemCount() == 0 && GetItemCount() > 0) {
+    Select(0);
+    Focus(0);
+    return;
+  }
+  if (!id) return event.Skip();
+  if (GetSelectedItemCount() == 0) return;
+  // The menu's way, through the frame's table: its rule and its question.
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(this);
+  wxGetTopLevelParent(this)->ProcessWindowEvent(command);
 }
 
 CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }
@@ -179,7 +201,7 @@ void CFriendListView::OpenRow(long row) {
     BKMessageBox("URLがありません");
     return;
   }
-  BKBrowserLauncher()(url);
+  BKOpenUrl(url);
 }
 
 void CFriendListView::OnContextMenu(wxContextMenuEvent& event) {

@@ -89,6 +89,9 @@ class CFriendListView : public wxListView, public BKDocObserver {
   BKItemShown RowShower(const std::vector<long>& rows);
   void OnOpenItem(wxListEvent& event);
   void OnLeftDown(wxMouseEvent& event);
+  // F2 opens the item properties (the title is renamed there); Delete is the
+  // menu's item delete.
+  void OnKeyDown(wxKeyEvent& event);
   void OnDoubleClick(wxMouseEvent& event);
   void OpenFirstSelected();
   void OpenRow(long row);

@@ -17,7 +17,7 @@ CNewFolderDlg::CNewFolderDlg(wxWindow* pParent) {
   BKFinishDialog(this, pMain, true);
   FindWindow(wxID_OK)->Disable();  // until there is a name
   BKOkFollowsEdit(this, IDC_NAME);
-  BKCaretAtEndOnFirstFocus(this, IDC_NAME);
+  BKSelectAllOnFirstFocus(this, IDC_NAME);
 }
 
 bool CNewFolderDlg::TransferDataToWindow() {

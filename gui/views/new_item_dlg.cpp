@@ -19,7 +19,7 @@ CNewItemDlg::CNewItemDlg(wxWindow* pParent) {
   BKFinishDialog(this, pMain, true);
   FindWindow(wxID_OK)->Disable();  // until there is a title
   BKOkFollowsEdit(this, IDC_TITLE);
-  BKCaretAtEndOnFirstFocus(this, IDC_TITLE);
+  BKSelectAllOnFirstFocus(this, IDC_TITLE);
 }
 
 bool CNewItemDlg::TransferDataToWindow() {

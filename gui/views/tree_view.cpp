@@ -11,6 +11,7 @@
 #include "gui/views/list_view.h"
 #include "gui/views/new_folder_dlg.h"
 #include "gui/views/popup_menus.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
 #include "store/folder_commands.h"
 
@@ -32,6 +33,14 @@ const wchar_t* const kUpdatedPages = L"更新されたページ";
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
+// A key that stands for a menu command goes the menu's way, through the frame's
+// table, so its rule and its question are the menu's.
+void SendCommand(wxWindow* from, int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(from);
+  wxGetTopLevelParent(from)->ProcessWindowEvent(event);
+}
+
 }  // namespace
 
 CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc)
@@ -40,6 +49,7 @@ CFriendTreeView::CFriendTreeView(wxWindow* parent, CBKDoc& doc)
           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxTR_HIDE_ROOT),
       m_doc(doc) {
   m_doc.AddView(this);
+  Bind(wxEVT_KEY_DOWN, &CFriendTreeView::OnKeyDown, this);
 }
 
 CFriendTreeView::~CFriendTreeView() { m_doc.RemoveView(this); }
@@ -165,6 +175,18 @@ void CFriendTreeView::OnSelChanging(wxTreeEvent& event) {
 }
 
 void CFriendTreeView::OnSelChanged(wxTreeEvent&) { ShowSelectionInList(); }
+
+void CFriendTreeView::OnKeyDown(wxKeyEvent& event) {
+  if (event.GetModifiers() == wxMOD_NONE && event.GetKeyCode() == WXK_F2) {
+    if (GetSelection().IsOk()) EditLabel(GetSelection());  // the label edit refuses what it must
+    return;
+  }
+  if (event.GetModifiers() == wxMOD_NONE && event.GetKeyCode() == WXK_DELETE) {
+    SendCommand(this, ID_FOLDER_DELETE);
+    return;
+  }
+  event.Skip();
+}
 
 wxTreeItemId CFriendTreeView::CreateFolderWithDialog(const std::string& caption,
                                                      const std::string& proposal) {

@@ -78,6 +78,8 @@ class CFriendTreeView : public wxTreeCtrl, public BKDocObserver, public BKFolder
  private:
   void OnSelChanging(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
+  // F2 edits the selected folder's label; Delete is the menu's folder delete.
+  void OnKeyDown(wxKeyEvent& event);
   void OnBeginLabelEdit(wxTreeEvent& event);
   void OnEndLabelEdit(wxTreeEvent& event);
   void OnBeginDrag(wxTreeEvent& event);

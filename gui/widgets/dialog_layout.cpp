@@ -69,7 +69,7 @@ void BKUpdateOk(wxDialog* pDlg, int nId) {
   pDlg->FindWindow(wxID_OK)->Enable(pEdit && !pEdit->IsEmpty());
 }
 
-void BKCaretAtEndOnFirstFocus(wxDialog* pDlg, int nId) {
+void BKSelectAllOnFirstFocus(wxDialog* pDlg, int nId) {
   auto* pEdit = wxDynamicCast(pDlg->FindWindow(nId), wxTextCtrl);
   if (!pEdit) return;
   auto done = std::make_shared<bool>(false);
@@ -77,10 +77,7 @@ void BKCaretAtEndOnFirstFocus(wxDialog* pDlg, int nId) {
     event.Skip();
     if (*done) return;  // later clicks and tabs keep the toolkit's own behaviour
     *done = true;
-    // The selection is made after the focus event has gone out: undo it once it has.
-    pEdit->CallAfter([pEdit] {
-      pEdit->SelectNone();
-      pEdit->SetInsertionPointEnd();
-    });
+    // The toolkit places the caret after the focus event has gone out: select once it has.
+    pEdit->CallAfter([pEdit] { pEdit->SelectAll(); });
   });
 }

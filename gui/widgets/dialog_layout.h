@@ -37,7 +37,7 @@ void BKOkFollowsEdit(wxDialog* pDlg, int nId);
 // Enables OK when the edit nId holds text, disables it when it is empty.
 void BKUpdateOk(wxDialog* pDlg, int nId);
 
-// The first time the edit nId gets the focus its text is left unselected with
-// the caret at the end, so typing adds to a proposed name instead of replacing
-// it (the toolkit selects an edit's whole text when the focus moves into it).
-void BKCaretAtEndOnFirstFocus(wxDialog* pDlg, int nId);
+// The first time the edit nId gets the focus its whole text is selected, so
+// typing replaces a proposed name (as the in-place rename does); later focus
+// changes keep the toolkit's own behaviour.
+void BKSelectAllOnFirstFocus(wxDialog* pDlg, int nId);

@@ -1,6 +1,7 @@
 #include "gui/widgets/message_dialog.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 
@@ -15,6 +16,14 @@ class CBKMessageDialog : public wxGenericMessageDialog {
   using wxGenericMessageDialog::wxGenericMessageDialog;
   int ShowModal() override {
     DoCreateMsgdialog();
+    // Ctrl+C copies the message, a URL or a path in it included.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+      if (event.GetModifiers() != wxMOD_CONTROL || event.GetKeyCode() != 'C') return event.Skip();
+      if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(GetMessage()));
+        wxTheClipboard->Close();
+      }
+    });
     if (!GetParent()) {
       // A box of the start-up has no window to stand on: the middle of the
       // screen. A window manager may place a new window where it likes and

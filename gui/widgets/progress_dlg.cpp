@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -10,6 +11,49 @@
 #include <wx/stattext.h>
 
 #include "gui/widgets/ui_font.h"
+
+namespace {
+
+constexpr size_t kStatusLines = 2;
+
+// `text` broken into lines no wider than `width` wherever it must (Japanese
+// text and URLs have no spaces to break at).
+std::vector<wxString> Wrap(const wxWindow* pCtrl, const wxString& text, int width) {
+  std::vector<wxString> lines(1);
+  for (wxUniChar c : text) {
+    if (!lines.back().empty() && pCtrl->GetTextExtent(lines.back() + c).GetWidth() > width)
+      lines.emplace_back();
+    lines.back() += c;
+  }
+  return lines;
+}
+
+// The whole status line on the control's lines; one too long for them loses
+// its middle (of a URL, mostly), so its start and its end still show.
+wxString StatusLines(const wxWindow* pCtrl, const wxString& text) {
+  const int width = pCtrl->GetClientSize().GetWidth();
+  auto keeping = [&text](size_t keep) {
+    return keep >= text.length() ? text
+                                 : text.Left((keep + 1) / 2) + wxString(L"…") + text.Right(keep / 2);
+  };
+  auto fits = [&](size_t keep) { return Wrap(pCtrl, keeping(keep), width).size() <= kStatusLines; };
+  // The most characters that fit, found by halving.
+  size_t low = 0, high = text.length();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  const wxString shown = keeping(low);
+  wxString joined;
+  for (const wxString& line : Wrap(pCtrl, shown, width))
+    joined += (joined.empty() ? wxString() : wxString(L"\n")) + line;
+  return joined;
+}
+
+}  // namespace
 
 // The window itself. Every way of closing it (button, Esc, Enter on the
 // default button, close box) only raises the cancel flag: the survey run
@@ -29,8 +73,10 @@ class CProgressWnd : public wxDialog {
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
     SetClientSize(size(186, 79));
-    new wxStaticText(this, CProgressDlg::IDC_STATUS, wxEmptyString, at(13, 7), size(158, 8),
-                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    // Two lines above the percentage: a status line with an address or a URL
+    // is longer than the window is wide (see StatusLines).
+    new wxStaticText(this, CProgressDlg::IDC_STATUS, wxEmptyString, at(13, 6), size(158, 16),
+                     wxST_NO_AUTORESIZE);
     new wxStaticText(this, CProgressDlg::IDC_PERCENT, L" 0 %", at(85, 23), size(18, 8),
                      wxST_NO_AUTORESIZE);
     auto* pBar = new wxGauge(this, CProgressDlg::IDC_PROGRESS, 100, at(15, 34), size(154, 13));
@@ -153,7 +199,7 @@ void CProgressDlg::ShowState(const BKProgressState& state) {
     if (pDone->GetLabelText() != text) pDone->SetLabelText(text);
   }
   if (auto* pStatus = wxDynamicCast(m_pWnd->FindWindow(IDC_STATUS), wxStaticText)) {
-    wxString text = wxString::FromUTF8(state.m_strStatusLine);
+    wxString text = StatusLines(pStatus, wxString::FromUTF8(state.m_strStatusLine));
     if (pStatus->GetLabelText() != text) pStatus->SetLabelText(text);
   }
 }

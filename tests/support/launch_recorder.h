@@ -11,7 +11,8 @@ class BKLaunchRecorder {
  public:
   BKLaunchRecorder(BKLaunchFn& launcher, bool bResult) : m_launcher(launcher) {
     m_previous = launcher;
-    launcher = [this, bResult](const std::string& target) {
+    launcher = [this, bResult](const std::string& target, std::string& reason) {
+      if (!bResult) reason = "recorded failure";
       m_targets.push_back(target);
       return bResult;
     };

@@ -2,6 +2,11 @@
 // routing by focus, selection → list, opening a URL, folder create, delete and
 // properties.
 
+#include <glib.h>
+#include <sys/stat.h>
+#include <wx/display.h>
+
+#include <fstream>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/uiaction.h>
@@ -13,6 +18,7 @@
 #include "gui/main_window_fixture.h"
 #include "support/launch_recorder.h"
 #include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 #include "support/veldrin_process.h"
 #include "gui/views/folder_prop_dlg.h"
 #include "gui/views/new_folder_dlg.h"
@@ -138,8 +144,14 @@ TEST_F(MainWindowTest, TreeFillsFromFolderListAndBuildsPaths) {
   EXPECT_EQ(Tree()->GetItemImage(root, wxTreeItemIcon_SelectedExpanded), 2);
 
   std::string path = "untouched";
+  EXPECT_TRUE(Tree()->GetSelectedFolderPath(path).IsOk());  // BookMark is current at start
+  EXPECT_EQ(path, "BookMark");
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
+  path = "untouched";
   EXPECT_FALSE(Tree()->GetSelectedFolderPath(path).IsOk());
   EXPECT_EQ(path, "untouched");
+  root = Tree()->GetBookMarkItem();
+  c = Node("A/B/C");
   Select(c);
   EXPECT_TRUE(Tree()->GetSelectedFolderPath(path).IsOk());
   EXPECT_EQ(path, "BookMark\\A\\B\\C");
@@ -191,7 +203,7 @@ TEST_F(MainWindowTest, SelectionFillsTheListWithRowsAndPictures) {
   failed.m_strComment = "コメント";
   ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\p3", failed));
   Open();
-  EXPECT_EQ(List()->GetItemCount(), 0);  // nothing selected yet
+  EXPECT_EQ(List()->GetItemCount(), 0);  // BookMark, current at start, holds no items
 
   wxTreeItemId a = Child(Tree()->GetBookMarkItem(), "A");
   Select(a);
@@ -261,6 +273,7 @@ TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
     dlg->m_strName = name;
     return static_cast<int>(wxID_OK);
   };
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   wxTreeItemId root = Tree()->GetBookMarkItem();
 
   // Nothing selected: under the root, as its last child although "B" sorts earlier.
@@ -303,6 +316,7 @@ TEST_F(MainWindowTest, CreateFolderUnderSelectionOrRootWithTheRules) {
 TEST_F(MainWindowTest, DeleteFolderAsksAndRemovesTheBranch) {
   MakeFolders({"A/B", "D"});
   Open();
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   Command(ID_FOLDER_DELETE);
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"削除するﾌｫﾙﾀﾞが選択されいません"}));
   m_messages.Clear();
@@ -330,6 +344,7 @@ TEST_F(MainWindowTest, FolderPropertiesShowTheStoreSummaryOrBeep) {
   MakeFolders({"A/B"});
   WriteItem("BookMark\\A", "x", "http://127.0.0.1:1/");
   Open();
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   Command(ID_PROPERTY);  // nothing selected: a beep, no dialog (the hook would fail)
   int shown = 0;
   BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
@@ -387,3 +402,73 @@ exit 0
 }
 
 }  // namespace
+
+// A new window opens in the middle of the screen's usable area, wholly on it.
+TEST(MainWindowPlacement, CentredAndWhollyOnEveryScreen) {
+  const wxRect areas[] = {{0, 0, 1024, 768}, {0, 0, 1280, 1024}, {0, 27, 1280, 997}};
+  for (const wxRect& area : areas) {
+    const wxRect rect = BKInitialFrameRect(area);
+    EXPECT_TRUE(area.Contains(rect)) << area.width << "x" << area.height;
+    EXPECT_NEAR(rect.x - area.x, area.GetRight() - rect.GetRight(), 1) << area.width;
+    EXPECT_NEAR(rect.y - area.y, area.GetBottom() - rect.GetBottom(), 1) << area.height;
+    EXPECT_GE(rect.width, area.width / 2);
+  }
+}
+
+TEST_F(MainWindowTest, OpensCentredOnTheScreen) {
+  Open();
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const wxRect rect = m_pFrame->GetScreenRect();
+  EXPECT_TRUE(area.Contains(rect));
+  EXPECT_EQ(rect, BKInitialFrameRect(area));
+}
+
+// Without a working browser the program says so in its own box, in Japanese,
+// with the URL and the opener's reason: an opener that cannot start, and one
+// that starts and then fails (what xdg-open does when no browser runs).
+TEST_F(MainWindowTest, OpeningAPageWithoutABrowserSaysWhyWithTheUrl) {
+  MakeFolders({"A"});
+  WriteItem("BookMark\\A", "a", "http://127.0.0.1:9/page?x=1&y=2");
+  Open();
+  Select(Node("A"));
+  List()->Select(0);
+  const std::string savedOpener = BKUrlOpener();
+  BKScratchDir dir;
+  const std::string failing = dir.Dir() + "/opener";
+  {
+    std::ofstream script(failing);
+    script << "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n";
+  }
+  chmod(failing.c_str(), 0755);
+  const struct {
+    std::string opener;
+    std::string reason;
+  } cases[] = {{failing, "no method available for opening 'http://127.0.0.1:9/page?x=1&y=2'"},
+               {dir.Dir() + "/missing-opener", "missing-opener"}};
+  for (const auto& c : cases) {
+    m_messages.Clear();
+    BKUrlOpener() = c.opener;
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, List()->GetId());
+    event.m_itemIndex = 0;
+    List()->GetEventHandler()->ProcessEvent(event);
+    // The opener's end comes as a GLib child watch, which wakes no idle
+    // handler: each pass blocks until the main loop has something to dispatch.
+    bool expired = false;
+    const guint timer = g_timeout_add(
+        60000,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (m_messages.Entries().empty() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(timer);
+    ASSERT_FALSE(m_messages.Entries().empty()) << c.opener;
+    const std::string& text = m_messages.Entries()[0].text;
+    EXPECT_EQ(text.rfind("ﾌﾞﾗｳｻﾞで次の URL を開けませんでした。", 0), 0u) << text;
+    EXPECT_NE(text.find("\nhttp://127.0.0.1:9/page?x=1&y=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("理由: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+  BKUrlOpener() = savedOpener;
+}

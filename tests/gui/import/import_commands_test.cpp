@@ -308,7 +308,17 @@ TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
     EXPECT_EQ(seen, (std::vector<std::string>{row.title})) << row.title;
     EXPECT_FALSE(ownerEnabled) << row.title;
     EXPECT_TRUE(m_pFrame->IsEnabled()) << row.title;
-    EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    if (row.command == ID_IMPORT_NETSCAPE) {
+      // A stopped bookmark-file import says what it kept and how to finish it.
+      EXPECT_EQ(m_messages.Texts(),
+                (std::vector<std::string>{
+                    "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。\n"
+                    "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin import-bookmarks '" +
+                    row.chosen + "' --into 'BookMark' --name 'ネットスケープのブックマーク' --resume"}));
+      m_messages.Clear();
+    } else {
+      EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
+    }
     // Stopped before the first link or file was written (the copy's own
     // folder is made before it starts).
     const std::string made = m_home.BookMark() + "/" + row.folder +
@@ -342,6 +352,21 @@ TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
             (std::vector<std::string>{"Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸが見つかりません"}));
   EXPECT_TRUE(m_proposals.empty());
 
+  // A profile without a link (a new browser's): said, and no folder made.
+  for (const char* empty :
+       {R"({"roots": {}})",
+        R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": []}}})"}) {
+    m_messages.Clear();
+    m_home.WriteFile("u/.config/chromium/Default/Bookmarks", empty);
+    MenuCommand(ID_IMPORT_CHROMIUM);
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<std::string>{
+                  "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"}))
+        << empty;
+    EXPECT_TRUE(m_proposals.empty()) << empty;
+    EXPECT_EQ(DiskPaths(), (std::vector<std::string>{"BookMark", "BookMark\\A"})) << empty;
+  }
+
   m_messages.Clear();
   m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
                    R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar",)"
@@ -359,3 +384,22 @@ TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
 }
 
 }  // namespace
+
+// Every filter but ALL shows a browser's export in each spelling of its ending;
+// the labels stay as they were.
+TEST(BookmarkFileChooser, EachFilterMatchesEverySpellingOfBothEndings) {
+  const wxArrayString parts = wxSplit(BKBookmarkFileFilter(), '|', '\0');
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_EQ(parts[0], L"HTM FILE(*.htm)");
+  EXPECT_EQ(parts[2], L"HTML FILE (*.HTML)");
+  EXPECT_EQ(parts[4], L"ALL (*.*)");
+  for (size_t i = 1; i < parts.size(); i += 2) {
+    for (const wchar_t* name : {L"bookmarks.htm", L"bookmarks.HTM", L"bookmarks.html",
+                                L"bookmarks.HTML", L"ブックマーク.html"}) {
+      bool matched = false;
+      for (const wxString& pattern : wxSplit(parts[i], ';', '\0'))
+        matched = matched || wxMatchWild(pattern, name);
+      EXPECT_TRUE(matched) << parts[i - 1] << " " << wxString(name);
+    }
+  }
+}

@@ -52,8 +52,19 @@ TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
     Click(dlg, CSettingsDlg::IDC_MODERN, false);
     EXPECT_FALSE(Check(dlg, CSettingsDlg::IDC_HTTPS)->GetValue());
     EXPECT_TRUE(Check(dlg, CSettingsDlg::IDC_HTTPS)->IsEnabled());
+    // The redirect count shows what applies: 5 under the switch, greyed; the
+    // user's own count again without it, and a higher own count wins.
+    wxSpinCtrl* redirects = wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_REDIRECTS), wxSpinCtrl);
+    EXPECT_EQ(redirects->GetValue(), 1);
+    EXPECT_TRUE(redirects->IsEnabled());
     Click(dlg, CSettingsDlg::IDC_MODERN, true);
-    wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_REDIRECTS), wxSpinCtrl)->SetValue(7);
+    EXPECT_EQ(redirects->GetValue(), 5);
+    EXPECT_FALSE(redirects->IsEnabled());
+    Click(dlg, CSettingsDlg::IDC_MODERN, false);
+    EXPECT_EQ(redirects->GetValue(), 1);
+    redirects->SetValue(7);
+    Click(dlg, CSettingsDlg::IDC_MODERN, true);
+    EXPECT_EQ(redirects->GetValue(), 7);
     EXPECT_EQ(wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_CONNECTIONS), wxSpinCtrl)->GetValue(),
               3);
     wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_USER_AGENT), wxTextCtrl)

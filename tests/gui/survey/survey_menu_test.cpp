@@ -70,6 +70,7 @@ TEST_F(SurveyMenuTest, SurveyFromTheListRefreshesRowsAndPictures) {
 
 TEST_F(SurveyMenuTest, SurveyFromSelectedNeedsAFolder) {
   Open();
+  Tree()->RefreshFolders();  // a rebuilt tree has no current folder
   Command(ID_SURVEY_FROM_SELECTED);
   EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"ﾃﾞｨｽｸｱｸｾｽ中に内部ｴﾗｰが発生しました"}));
   EXPECT_EQ(m_pFrame->GetAppState().m_bSearchedSinceStart, 0);

@@ -71,8 +71,8 @@ TEST(NewFolderDlg, EmptyProposalKeepsOkDisabledAndDefaultCaption) {
   });
 }
 
-// A proposed name is kept when the user types: the caret waits at its end, nothing selected.
-TEST(NewFolderDlg, NewDialogsLeaveTheProposalUnselectedWithTheCaretAtItsEnd) {
+// A proposed name is selected when the dialog opens, so typing replaces it.
+TEST(NewFolderDlg, NewDialogsSelectTheWholeProposal) {
   CNewFolderDlg folder;
   folder.m_strName = "新しいフォルダ";
   CNewItemDlg item;
@@ -87,8 +87,9 @@ TEST(NewFolderDlg, NewDialogsLeaveTheProposalUnselectedWithTheCaretAtItsEnd) {
     BKGuiTest::Pump();
     long from = -1, to = -1;
     edit->GetSelection(&from, &to);
-    EXPECT_EQ(from, to) << id;
-    EXPECT_EQ(edit->GetInsertionPoint(), edit->GetLastPosition()) << id;
+    EXPECT_EQ(from, 0) << id;
+    EXPECT_EQ(to, edit->GetLastPosition()) << id;
+    EXPECT_GT(to, 0) << id;
     dlg->Hide();
   }
 }

@@ -2,6 +2,7 @@
 // the answer that goes back to the caller.
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
@@ -96,4 +97,26 @@ TEST(MessageDialog, ShowsIconAndJapaneseButtonsAndReturnsTheAnswer) {
   }
   BKGuiTest::ModalHandler() = nullptr;
   BKSetMessageHandler(previous);
+}
+
+// Ctrl+C copies the whole message, so a URL or a path in it can be pasted elsewhere.
+TEST(MessageDialog, CtrlCCopiesTheMessage) {
+  const std::string text = "ﾌﾞﾗｳｻﾞで次の URL を開けませんでした。\n\nhttp://127.0.0.1/a?b=1";
+  std::string copied;
+  BKGuiTest::ModalHandler() = [&copied](wxDialog* dlg) -> int {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'C';
+    key.SetControlDown(true);
+    key.SetEventObject(dlg);
+    dlg->GetEventHandler()->ProcessEvent(key);
+    if (wxTheClipboard->Open()) {
+      wxTextDataObject data;
+      if (wxTheClipboard->GetData(data)) copied = data.GetText().utf8_string();
+      wxTheClipboard->Close();
+    }
+    return wxID_OK;
+  };
+  BKShowMessageDialog(text, BKIcon::exclamation, BKButtons::ok);
+  BKGuiTest::ModalHandler() = nullptr;
+  EXPECT_EQ(copied, text);
 }

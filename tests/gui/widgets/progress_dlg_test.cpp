@@ -180,3 +180,43 @@ TEST_F(ProgressDlgTest, EnterPressesTheDefaultCancelButton) {
   dlg.Destroy();
   BKGuiTest::Pump();
 }
+
+// The status line shows whole on the window's two lines; one longer than both
+// keeps its start and its end and loses its middle.
+TEST_F(ProgressDlgTest, StatusLineShowsWholeOrLosesOnlyItsMiddle) {
+  BKProgress progress;
+  CProgressDlg dlg(progress, m_pOwner);
+  ASSERT_TRUE(dlg.Show());
+  BKGuiTest::Pump();
+  auto* status = wxStaticCast(dlg.GetWindow()->FindWindow(CProgressDlg::IDC_STATUS), wxStaticText);
+  const wxSize room = status->GetClientSize();
+  auto lines = [&] { return wxSplit(status->GetLabelText(), '\n', '\0'); };
+  auto joined = [&] {
+    wxString all;
+    for (const wxString& line : lines()) all += line;
+    return U(all);
+  };
+  auto fitsTheControl = [&] {
+    int height = 0;
+    for (const wxString& line : lines()) {
+      EXPECT_LE(status->GetTextExtent(line).GetWidth(), room.GetWidth()) << line;
+      height += status->GetTextExtent(line.empty() ? wxString(L"x") : line).GetHeight();
+    }
+    EXPECT_LE(height, room.GetHeight() + 2);
+  };
+
+  const std::string connecting = "ソケット アドレス (SOCKADDR) [2001:db8::1234:5678]:8080へ接続します。";
+  progress.SetStatusLine(connecting);
+  EXPECT_EQ(joined(), connecting);
+  fitsTheControl();
+
+  const std::string url = "http://127.0.0.1/" + std::string(400, 'p') + "/end.html";
+  progress.SetStatusLine(url);
+  const std::string shown = joined();
+  EXPECT_EQ(shown.rfind("http://127.0.0.1/", 0), 0u) << shown;
+  EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 9), "/end.html") << shown;
+  fitsTheControl();
+  dlg.Destroy();
+  BKGuiTest::Pump();
+}

@@ -1,4 +1,4 @@
-#include "gui/survey/progress_relay.h"
+#include "gui/widgets/progress_relay.h"
 
 #include <utility>
 
