@@ -26,14 +26,23 @@ void BKProgressRelay::OnWaiting(const BKProgress&) {
 }
 
 void BKProgressRelay::QueueRedraw() {
-  const Clock::time_point now = Clock::now();
-  if (!m_bChanged || m_bQueued || now - m_lastQueued < kRedrawInterval) return;
+  if (!m_bChanged || m_bQueued) return;
   m_bQueued = true;
-  m_lastQueued = now;
   m_window.CallAfter([this] { Redraw(); });
 }
 
 void BKProgressRelay::Redraw() {
+  const auto since = Clock::now() - m_lastDrawn;
+  if (since < kRedrawInterval) {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(kRedrawInterval - since);
+    if (!m_timer.IsRunning()) m_timer.StartOnce(static_cast<int>(rest.count()) + 1);
+    return;  // still queued: the timer draws
+  }
+  Draw();
+}
+
+void BKProgressRelay::Draw() {
+  m_lastDrawn = Clock::now();
   BKProgressState state;
   {
     std::lock_guard lock(m_mutex);

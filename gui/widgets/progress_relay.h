@@ -1,14 +1,16 @@
 #pragma once
 // Hands a survey's progress from the run's thread to the window's: it watches
 // the model where the run changes it, keeps a copy of what the window shows,
-// and queues a redraw on the window's thread at most every 100 ms, never a
-// second one while one is queued. A change inside the 100 ms goes out with
-// the next notification or waiting tick (the run gives one at least every
-// 100 ms while it waits).
+// and queues a redraw on the window's thread, never a second one while one is
+// queued. The window's thread draws at most every 100 ms: a redraw that comes
+// sooner waits on a timer for the rest of the interval, so the last change is
+// always shown, also when the run then goes quiet (an import's block).
 
 #include <chrono>
 #include <functional>
 #include <mutex>
+
+#include <wx/timer.h>
 
 #include "gui/widgets/progress_dlg.h"
 #include "survey/progress.h"
@@ -32,7 +34,19 @@ class BKProgressRelay : public BKProgressObserver {
   // Queues a redraw when the state changed, none is queued and the last one
   // is 100 ms old; the mutex is held.
   void QueueRedraw();
+  // On the window's thread: draws now, or once the interval is over.
   void Redraw();
+  void Draw();
+
+  // A timer that calls back, for the redraw put off to the interval's end.
+  class Timer : public wxTimer {
+   public:
+    explicit Timer(std::function<void()> fire) : m_fire(std::move(fire)) {}
+    void Notify() override { m_fire(); }
+
+   private:
+    std::function<void()> m_fire;
+  };
 
   wxEvtHandler& m_window;
   std::function<void(const BKProgressState&)> m_show;
@@ -40,5 +54,6 @@ class BKProgressRelay : public BKProgressObserver {
   BKProgressState m_state;
   bool m_bChanged = false;
   bool m_bQueued = false;
-  Clock::time_point m_lastQueued{};
+  Clock::time_point m_lastDrawn{};  // the window's thread's own
+  Timer m_timer{[this] { Draw(); }};
 };
