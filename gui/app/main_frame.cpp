@@ -9,6 +9,7 @@
 #include "gui/app/about_dlg.h"
 #include "gui/app/menus.h"
 #include "gui/app/status_bar.h"
+#include "gui/app/window_geometry.h"
 #include "gui/import/import_commands.h"
 #include "gui/survey/survey_commands.h"
 #include "gui/views/list_view.h"
@@ -65,12 +66,14 @@ CMainFrame::CMainFrame(const BKPaths& paths)
 
   m_pTree->OnInitialUpdate();
   m_pList->OnInitialUpdate();
+  BKRestoreWindowState(*this, m_surveyContext.m_strSettingsFile);
   m_pLastActivePane = m_pTree;
   m_pTree->SetFocus();
 }
 
 CMainFrame::~CMainFrame() {
   if (m_destroyHook) m_destroyHook();
+  BKSaveWindowState(*this, m_surveyContext.m_strSettingsFile);
   // A survey still going ends before the panes it refreshes and the document.
   m_pSurvey.reset();
   m_pImports.reset();
