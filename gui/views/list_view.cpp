@@ -18,6 +18,7 @@
 wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
   EVT_LIST_ITEM_ACTIVATED(wxID_ANY, CFriendListView::OnOpenItem)
   EVT_CONTEXT_MENU(CFriendListView::OnContextMenu)
+  EVT_LIST_COL_CLICK(wxID_ANY, CFriendListView::OnColumnClick)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -94,6 +95,7 @@ void CFriendListView::SetRows(std::vector<BKListRow> rows) {
   // Rows of the last folder must not stay selected in the next one.
   DeleteAllItems();
   m_rows = std::move(rows);
+  ApplySort(false);
   SetItemCount(static_cast<long>(m_rows.size()));
   Refresh();
 }

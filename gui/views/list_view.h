@@ -9,6 +9,7 @@
 
 #include <wx/listctrl.h>
 
+#include "gui/views/list_sort.h"
 #include "store/doc.h"
 #include "store/item_commands.h"
 
@@ -93,12 +94,18 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OpenFirstSelected();
   void OpenRow(long row);
   void OnContextMenu(wxContextMenuEvent& event);
+  // Sorting by a header click (list_sort.cpp). ApplySort puts the rows in the
+  // chosen order and shows it on the header; keepSelection moves the selection
+  // along with its rows.
+  void OnColumnClick(wxListEvent& event);
+  void ApplySort(bool keepSelection);
 
   CBKDoc& m_doc;
   const BKFolderTarget& m_folders;
   const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;
+  BKListSort m_sort;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
 
