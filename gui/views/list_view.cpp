@@ -46,6 +46,7 @@ CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTa
   // The rows live in an inner window, which keeps its mouse events to itself.
   GetTargetWindow()->Bind(wxEVT_LEFT_DOWN, &CFriendListView::OnLeftDown, this);
   GetTargetWindow()->Bind(wxEVT_LEFT_DCLICK, &CFriendListView::OnDoubleClick, this);
+  SetClipboardKeys();
 }
 
 CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }

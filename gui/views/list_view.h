@@ -60,6 +60,12 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void ShowItemProperties();
   // The updated pages are no folder to make an item in.
   bool MayMakeItem() const { return !m_bUpdatedPages; }
+  // The clipboard (item_clipboard.cpp), on Ctrl+C and Ctrl+V in the list: the
+  // selected items' URLs, one a line; a new item in the current folder of the
+  // URL on the clipboard. False (a beep or the store's message) when there is
+  // nothing to copy, no URL to paste, no folder, or the item was not made.
+  bool CopyUrls();
+  bool PasteUrl();
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(BKItemField field, const BKFieldValue& value);
@@ -80,6 +86,7 @@ class CFriendListView : public wxListView, public BKDocObserver {
   };
 
   void SetRows(std::vector<BKListRow> rows);
+  void SetClipboardKeys();
   // Adds or removes the folder column as the rows come from one folder or from all.
   void ShowFolderColumn(bool show);
   // The selected rows grouped by their folder, in row order; one group (maybe
