@@ -12,6 +12,7 @@
 #include "gui/app/window_geometry.h"
 #include "gui/import/import_commands.h"
 #include "gui/survey/survey_commands.h"
+#include "gui/views/item_drag.h"
 #include "gui/views/list_view.h"
 #include "gui/views/tree_view.h"
 #include "gui/widgets/command_ids.h"
@@ -57,6 +58,7 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   m_pList = new CFriendListView(m_wndSplitter, m_doc, *m_pTree, m_appState);
   m_wndSplitter->SplitVertically(m_pTree, m_pList, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);
+  BKConnectItemDrag(*m_pTree, *m_pList);
 
   m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree);
   m_pSurvey =

@@ -66,6 +66,10 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // nothing to copy, no URL to paste, no folder, or the item was not made.
   bool CopyUrls();
   bool PasteUrl();
+  // The selected items moved (copy: copied) into folder, after a drag onto its
+  // node in the tree (item_drag.cpp); the rows are read again after a move.
+  // True when any item moved.
+  bool DropSelectedItems(const std::string& folder, bool copy);
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(BKItemField field, const BKFieldValue& value);
