@@ -68,14 +68,15 @@ CMainFrame::CMainFrame(const BKPaths& paths)
 
   m_pTree->OnInitialUpdate();
   m_pList->OnInitialUpdate();
-  BKRestoreWindowState(*this, m_surveyContext.m_strSettingsFile);
+  BKRestoreWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList},
+                       m_surveyContext.m_strSettingsFile);
   m_pLastActivePane = m_pTree;
   m_pTree->SetFocus();
 }
 
 CMainFrame::~CMainFrame() {
   if (m_destroyHook) m_destroyHook();
-  BKSaveWindowState(*this, m_surveyContext.m_strSettingsFile);
+  BKSaveWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList}, m_surveyContext.m_strSettingsFile);
   // A survey still going ends before the panes it refreshes and the document.
   m_pSurvey.reset();
   m_pImports.reset();

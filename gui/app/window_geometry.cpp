@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/splitter.h>
 
 #include "app/settings.h"
-#include "gui/app/main_frame.h"
 #include "gui/views/list_view.h"
 #include "gui/views/tree_view.h"
 
@@ -85,7 +85,7 @@ wxTreeItemId FindFolder(const CFriendTreeView& tree, const std::string& path) {
   return node;
 }
 
-void RestoreFrame(CMainFrame& frame, const Section& section) {
+void RestoreFrame(wxFrame& frame, const Section& section) {
   const std::vector<wxRect> screens = ScreenAreas();
   int width = 0, height = 0, left = 0, top = 0;
   if (section.GetInt(kWidth, width) && section.GetInt(kHeight, height)) {
@@ -108,14 +108,15 @@ void RestoreFrame(CMainFrame& frame, const Section& section) {
   if (section.GetInt(kMaximized, maximized) && maximized) frame.Maximize();
 }
 
-void RestorePanes(CMainFrame& frame, const Section& section) {
+void RestorePanes(const BKWindowParts& window, const Section& section) {
+  wxSplitterWindow* splitter = &window.m_splitter;
   int sash = 0;
-  if (section.GetInt(kSplitter, sash) && sash >= frame.GetSplitter()->GetMinimumPaneSize() &&
-      sash < frame.GetSize().x - frame.GetSplitter()->GetMinimumPaneSize())
-    frame.GetSplitter()->SetSashPosition(sash);
+  if (section.GetInt(kSplitter, sash) && sash >= splitter->GetMinimumPaneSize() &&
+      sash < window.m_frame.GetSize().x - splitter->GetMinimumPaneSize())
+    splitter->SetSashPosition(sash);
 
   std::string text;
-  CFriendListView* list = frame.GetListView();
+  CFriendListView* list = &window.m_list;
   if (section.Get(kColumns, text)) {
     const std::vector<int> widths = ParseWidths(text);
     const int widest = wxDisplay(0u).GetGeometry().width;
@@ -126,7 +127,7 @@ void RestorePanes(CMainFrame& frame, const Section& section) {
     }
   }
   if (section.Get(kFolder, text) && !text.empty()) {
-    CFriendTreeView* tree = frame.GetTreeView();
+    CFriendTreeView* tree = &window.m_tree;
     const wxTreeItemId node = FindFolder(*tree, text);
     if (node.IsOk()) {
       tree->SelectItem(node);
@@ -143,14 +144,16 @@ bool BKRectFitsScreens(const wxRect& rect, const std::vector<wxRect>& screens) {
   return false;
 }
 
-void BKRestoreWindowState(CMainFrame& frame, const std::string& settingsFile) {
+void BKRestoreWindowState(const BKWindowParts& window, const std::string& settingsFile) {
   const Section section(settingsFile);
-  RestoreFrame(frame, section);
-  RestorePanes(frame, section);
+  RestoreFrame(window.m_frame, section);
+  RestorePanes(window, section);
 }
 
-void BKSaveWindowState(CMainFrame& frame, const std::string& settingsFile) {
+void BKSaveWindowState(const BKWindowParts& window, const std::string& settingsFile) {
   const Section section(settingsFile);
+  wxFrame& frame = window.m_frame;
+  wxSplitterWindow* splitter = &window.m_splitter;
   const bool maximized = frame.IsMaximized();
   section.PutInt(kMaximized, maximized ? 1 : 0);
   // A maximised or minimised window's rectangle is not the one to come back to.
@@ -161,16 +164,15 @@ void BKSaveWindowState(CMainFrame& frame, const std::string& settingsFile) {
     section.PutInt(kWidth, rect.width);
     section.PutInt(kHeight, rect.height);
   }
-  if (frame.GetSplitter()->IsSplit())
-    section.PutInt(kSplitter, frame.GetSplitter()->GetSashPosition());
+  if (splitter->IsSplit()) section.PutInt(kSplitter, splitter->GetSashPosition());
 
-  CFriendListView* list = frame.GetListView();
+  CFriendListView* list = &window.m_list;
   std::string widths;
   for (int col = 0; col < std::min(list->GetColumnCount(), int{CFriendListView::COL_FOLDER}); ++col)
     widths += (col ? "," : "") + std::to_string(list->GetColumnWidth(col));
   section.Put(kColumns, widths);
 
   std::string folder;
-  frame.GetTreeView()->GetSelectedFolderPath(folder);
+  window.m_tree.GetSelectedFolderPath(folder);
   section.Put(kFolder, folder);
 }

@@ -10,7 +10,18 @@
 
 #include <wx/gdicmn.h>
 
-class CMainFrame;
+class wxFrame;
+class wxSplitterWindow;
+class CFriendTreeView;
+class CFriendListView;
+
+// The parts of the main window that are remembered.
+struct BKWindowParts {
+  wxFrame& m_frame;
+  wxSplitterWindow& m_splitter;
+  CFriendTreeView& m_tree;
+  CFriendListView& m_list;
+};
 
 constexpr const char* BK_WINDOW_SECTION = "Window";
 
@@ -19,6 +30,6 @@ bool BKRectFitsScreens(const wxRect& rect, const std::vector<wxRect>& screens);
 
 // Reads what was saved and applies what fits; call once the panes are filled,
 // before the frame is shown.
-void BKRestoreWindowState(CMainFrame& frame, const std::string& settingsFile);
+void BKRestoreWindowState(const BKWindowParts& window, const std::string& settingsFile);
 // Saves the frame's state; a maximised window keeps the size it had before.
-void BKSaveWindowState(CMainFrame& frame, const std::string& settingsFile);
+void BKSaveWindowState(const BKWindowParts& window, const std::string& settingsFile);

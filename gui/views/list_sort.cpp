@@ -30,31 +30,31 @@ bool Less(const BKListRow& a, const BKListRow& b, int column) {
 
 }  // namespace
 
-std::vector<size_t> BKSortOrder(const std::vector<BKListRow>& rows, const BKListSort& sort) {
+std::vector<size_t> BKSortOrder(const std::vector<BKListRow>& rows, int column, bool ascending) {
   std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  if (sort.m_nColumn < 0) return order;
+  if (column < 0) return order;
   // Descending swaps the operands, so equal rows still keep the store's order.
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return sort.m_bAscending ? Less(rows[a], rows[b], sort.m_nColumn)
-                             : Less(rows[b], rows[a], sort.m_nColumn);
+    return ascending ? Less(rows[a], rows[b], column) : Less(rows[b], rows[a], column);
   });
   return order;
 }
 
 void CFriendListView::OnColumnClick(wxListEvent& event) {
   if (event.GetColumn() < 0) return;
-  m_sort.Click(event.GetColumn());
+  m_bSortAscending = event.GetColumn() == m_nSortColumn ? !m_bSortAscending : true;
+  m_nSortColumn = event.GetColumn();
   ApplySort(true);
 }
 
 void CFriendListView::ApplySort(bool keepSelection) {
-  if (m_sort.m_nColumn >= 0 && m_sort.m_nColumn < GetColumnCount())
-    ShowSortIndicator(m_sort.m_nColumn, m_sort.m_bAscending);
+  if (m_nSortColumn >= 0 && m_nSortColumn < GetColumnCount())
+    ShowSortIndicator(m_nSortColumn, m_bSortAscending);
   else
     RemoveSortIndicator();
-  if (m_sort.m_nColumn < 0) return;
-  const std::vector<size_t> order = BKSortOrder(m_rows, m_sort);
+  if (m_nSortColumn < 0) return;
+  const std::vector<size_t> order = BKSortOrder(m_rows, m_nSortColumn, m_bSortAscending);
   std::vector<BKListRow> sorted;
   sorted.reserve(m_rows.size());
   for (size_t i : order) sorted.push_back(std::move(m_rows[i]));

@@ -9,19 +9,8 @@
 
 struct BKListRow;
 
-struct BKListSort {
-  int m_nColumn = -1;  // none: the store's order
-  bool m_bAscending = true;
-
-  // The order after a click on column's header.
-  void Click(int column) {
-    m_bAscending = column == m_nColumn ? !m_bAscending : true;
-    m_nColumn = column;
-  }
-};
-
-// The rows' indices in sorted order (the identity when no column is chosen).
+// The rows' indices in sorted order by column (the identity for column -1).
 // Titles and texts compare as folder names do (letter case not counting), the
 // survey-target column puts targets first, the update time goes oldest first
 // with no time before any.
-std::vector<size_t> BKSortOrder(const std::vector<BKListRow>& rows, const BKListSort& sort);
+std::vector<size_t> BKSortOrder(const std::vector<BKListRow>& rows, int column, bool ascending);

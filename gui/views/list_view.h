@@ -9,7 +9,6 @@
 
 #include <wx/listctrl.h>
 
-#include "gui/views/list_sort.h"
 #include "store/doc.h"
 #include "store/item_commands.h"
 
@@ -116,7 +115,9 @@ class CFriendListView : public wxListView, public BKDocObserver {
   const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;
-  BKListSort m_sort;
+  // The column a header click sorts by (list_sort.h), -1 for the store's order.
+  int m_nSortColumn = -1;
+  bool m_bSortAscending = true;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
 
