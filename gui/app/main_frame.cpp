@@ -76,10 +76,11 @@ CMainFrame::CMainFrame(const BKPaths& paths)
 
 CMainFrame::~CMainFrame() {
   if (m_destroyHook) m_destroyHook();
-  BKSaveWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList}, m_surveyContext.m_strSettingsFile);
   // A survey still going ends before the panes it refreshes and the document.
   m_pSurvey.reset();
   m_pImports.reset();
+  // After the survey, whose end writes the same settings file.
+  BKSaveWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList}, m_surveyContext.m_strSettingsFile);
   // The panes unregister from m_doc; they must go while it still exists.
   DestroyChildren();
 }
