@@ -63,13 +63,18 @@ void CMainFrame::BindCommands() {
       {ID_POPUP_ITEM_DELETE, [list] { list->DeleteItems(); }, idle},
       {ID_POPUP_ITEM_NEW, [list] { list->NewItem(); }, mayMakeItem},
       {ID_POPUP_ITEM_PROPERTY, [list] { list->ShowItemProperties(); }, idle},
+      // The list's clipboard keys
+      {ID_COPY_URLS, [list] { list->CopyUrls(); },
+       [list] { return list->GetSelectedItemCount() > 0; }},
+      {ID_PASTE_URL, [list] { list->PasteUrl(); }, mayMakeItem},
       // ﾂｰﾙ
       {ID_IMPORT_FAVORITES, [imports] { imports->ImportFavorites(); }, idle},
       {ID_IMPORT_NETSCAPE, [imports] { imports->ImportNetscape(); }, idle},
       {ID_IMPORT_FIREFOX, [imports] { imports->ImportBrowser(BKBrowser::firefox); }, idle},
       {ID_IMPORT_CHROMIUM, [imports] { imports->ImportBrowser(BKBrowser::chromium); }, idle},
       {ID_SHOW_LOG, [survey] { survey->ShowLog(); }, {}},
-      {ID_SETTINGS, [this] { BKEditSurveySettings(this, m_surveyContext.m_strSettingsFile); }, idle},
+      {ID_SETTINGS, [this] { BKEditSurveySettings(this, m_surveyContext.m_strSettingsFile); },
+       idle},
       // 表示
       {ID_VIEW_STATUS_BAR, [this] { ToggleStatusBar(); }, {}},
       {ID_NEXT_PANE, [this] { NextPane(); }, {}},

@@ -9,8 +9,10 @@
 #include "gui/app/about_dlg.h"
 #include "gui/app/menus.h"
 #include "gui/app/status_bar.h"
+#include "gui/app/window_geometry.h"
 #include "gui/import/import_commands.h"
 #include "gui/survey/survey_commands.h"
+#include "gui/views/item_drag.h"
 #include "gui/views/list_view.h"
 #include "gui/views/tree_view.h"
 #include "gui/widgets/command_ids.h"
@@ -60,6 +62,7 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   m_pList = new CFriendListView(m_wndSplitter, m_doc, *m_pTree, m_appState);
   m_wndSplitter->SplitVertically(m_pTree, m_pList, kTreePaneWidth);
   m_wndSplitter->SetSashGravity(0.0);
+  BKConnectItemDrag(*m_pTree, *m_pList);
 
   m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree);
   m_pSurvey =
@@ -72,6 +75,9 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   // The keyboard works from the start: BookMark is the current folder and the
   // tree holds the focus (given again once shown, see OnShow).
   m_pTree->SelectItem(m_pTree->GetBookMarkItem());
+  // Then the folder and the layout of the last run, where they fit.
+  BKRestoreWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList},
+                       m_surveyContext.m_strSettingsFile);
   m_pLastActivePane = m_pTree;
   m_pTree->SetFocus();
 }
@@ -81,6 +87,8 @@ CMainFrame::~CMainFrame() {
   // A survey still going ends before the panes it refreshes and the document.
   m_pSurvey.reset();
   m_pImports.reset();
+  // After the survey, whose end writes the same settings file.
+  BKSaveWindowState({*this, *m_wndSplitter, *m_pTree, *m_pList}, m_surveyContext.m_strSettingsFile);
   // The panes unregister from m_doc; they must go while it still exists.
   DestroyChildren();
 }

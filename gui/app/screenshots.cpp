@@ -22,6 +22,7 @@
 #include "gui/widgets/progress_dlg.h"
 #include "gui/survey/settings_dlg.h"
 #include "gui/views/folder_prop_dlg.h"
+#include "gui/views/item_drag.h"
 #include "gui/views/item_prop_dlg.h"
 #include "gui/views/list_view.h"
 #include "gui/views/new_folder_dlg.h"
@@ -236,6 +237,33 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
     if (work.IsOk() && news.IsOk() && tree->DropFolder(work, news)) {
       tree->ExpandAll();
       Save(frame, dir, L"main_window_moved");
+    }
+  }
+  {
+    // The list sorted by update time, newest first, then two of its items over a folder of the
+    // tree as a drag shows them.
+    SelectSampleFolder(tree);
+    CFriendListView* list = frame->GetListView();
+    for (int click = 0; click < 2; ++click) {
+      wxListEvent event(wxEVT_LIST_COL_CLICK, list->GetId());
+      event.SetEventObject(list);
+      event.m_col = CFriendListView::COL_UPDATE;
+      list->ProcessWindowEvent(event);
+    }
+    Save(frame, dir, L"sorted_list");
+    auto* target = dynamic_cast<CItemDropTarget*>(tree->GetDropTarget());
+    wxTreeItemIdValue cookie;
+    wxTreeItemId node = tree->GetFirstChild(tree->GetBookMarkItem(), cookie);
+    while (node.IsOk() && node == tree->GetSelection())
+      node = tree->GetNextChild(tree->GetBookMarkItem(), cookie);
+    wxRect rect;
+    if (target && list->GetItemCount() > 1 && node.IsOk() &&
+        tree->GetBoundingRect(node, rect, true)) {
+      list->Select(0);
+      list->Select(1);
+      target->OnDragOver(rect.x + rect.width / 2, rect.y + rect.height / 2, wxDragMove);
+      Save(frame, dir, L"item_drag");
+      target->OnLeave();
     }
   }
   frame->Close(true);

@@ -19,6 +19,7 @@
 wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
   EVT_LIST_ITEM_ACTIVATED(wxID_ANY, CFriendListView::OnOpenItem)
   EVT_CONTEXT_MENU(CFriendListView::OnContextMenu)
+  EVT_LIST_COL_CLICK(wxID_ANY, CFriendListView::OnColumnClick)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -48,6 +49,7 @@ CFriendListView::CFriendListView(wxWindow* parent, CBKDoc& doc, const BKFolderTa
   GetTargetWindow()->Bind(wxEVT_LEFT_DCLICK, &CFriendListView::OnDoubleClick, this);
   // The inner window hands its keys to the list first.
   Bind(wxEVT_KEY_DOWN, &CFriendListView::OnKeyDown, this);
+  SetClipboardKeys();
 }
 
 void CFriendListView::OnKeyDown(wxKeyEvent& event) {
@@ -116,6 +118,7 @@ void CFriendListView::SetRows(std::vector<BKListRow> rows) {
   // Rows of the last folder must not stay selected in the next one.
   DeleteAllItems();
   m_rows = std::move(rows);
+  ApplySort(false);
   SetItemCount(static_cast<long>(m_rows.size()));
   Refresh();
 }

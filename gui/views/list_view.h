@@ -59,6 +59,16 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void ShowItemProperties();
   // The updated pages are no folder to make an item in.
   bool MayMakeItem() const { return !m_bUpdatedPages; }
+  // The clipboard (item_clipboard.cpp), on Ctrl+C and Ctrl+V in the list: the
+  // selected items' URLs, one a line; a new item in the current folder of the
+  // URL on the clipboard. False (a beep or the store's message) when there is
+  // nothing to copy, no URL to paste, no folder, or the item was not made.
+  bool CopyUrls();
+  bool PasteUrl();
+  // The selected items moved (copy: copied) into folder, after a drag onto its
+  // node in the tree (item_drag.cpp); the rows are read again after a move.
+  // True when any item moved.
+  bool DropSelectedItems(const std::string& folder, bool copy);
   // Puts the value into the field of every selected item; false when it could
   // not run (nothing selected, no folder, a title refused).
   bool ChangeSelectedItems(BKItemField field, const BKFieldValue& value);
@@ -79,6 +89,7 @@ class CFriendListView : public wxListView, public BKDocObserver {
   };
 
   void SetRows(std::vector<BKListRow> rows);
+  void SetClipboardKeys();
   // Adds or removes the folder column as the rows come from one folder or from all.
   void ShowFolderColumn(bool show);
   // The selected rows grouped by their folder, in row order; one group (maybe
@@ -96,12 +107,20 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OpenFirstSelected();
   void OpenRow(long row);
   void OnContextMenu(wxContextMenuEvent& event);
+  // Sorting by a header click (list_sort.cpp). ApplySort puts the rows in the
+  // chosen order and shows it on the header; keepSelection moves the selection
+  // along with its rows.
+  void OnColumnClick(wxListEvent& event);
+  void ApplySort(bool keepSelection);
 
   CBKDoc& m_doc;
   const BKFolderTarget& m_folders;
   const BKAppState& m_appState;
   std::vector<BKListRow> m_rows;
   bool m_bUpdatedPages = false;
+  // The column a header click sorts by (list_sort.h), -1 for the store's order.
+  int m_nSortColumn = -1;
+  bool m_bSortAscending = true;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
 
