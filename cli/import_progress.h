@@ -5,6 +5,7 @@
 // stops the import after the block in hand; a second one ends the program.
 
 #include <cstdio>
+#include <string>
 
 #include "cli/terminal_progress.h"
 #include "import/netscape_importer.h"
@@ -25,6 +26,15 @@ class BKTerminalImportProgress {
   BKProgress m_progress;
   BKTerminalProgress m_line;
 };
+
+// Tells on stderr what an import could not write: the links refused as too
+// large with their reason, then the other folders and links ("of" after
+// "links": where they come from).
+void BKPrintImportFailures(const BKImportCounts& counts, const char* of = "");
+
+// True, with a message on stderr, when an import found no link at all: that
+// is no success (file names the source in the message).
+bool BKNoLinkImported(const BKImportCounts& counts, const std::string& source);
 
 // As a shell reports a command ended by Ctrl+C.
 constexpr int kBKExitCancelled = 130;

@@ -12,6 +12,19 @@ namespace {
 // Blocks of this size are read at a time; a longer line takes what it needs.
 constexpr size_t kBlockBytes = 1 << 20;
 
+// True when an entry's tag ("<DT", "<DD", "<DL" or "</DL") starts at pos.
+bool EntryTagAt(std::string_view text, size_t pos) {
+  std::string_view rest = text.substr(pos + 1);
+  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  if (rest.size() < 2 || BKLowerAscii(rest[0]) != 'd') return false;
+  const char second = BKLowerAscii(rest[1]);
+  const bool closing = text[pos + 1] == '/';
+  if (closing ? second != 'l' : second != 't' && second != 'd' && second != 'l') return false;
+  if (rest.size() == 2) return true;
+  const char after = rest[2];
+  return after == '>' || after == ' ' || after == '\t' || after == '/' || after == '\r';
+}
+
 }  // namespace
 
 bool BKBookmarkReader::ReadBlock() {
@@ -83,6 +96,16 @@ bool BKBookmarkReader::Next(std::string& line) {
   if (m_nPos >= m_strText.size() && !NextText()) return false;
   const size_t lf = m_strText.find('\n', m_nPos);
   const size_t end = lf == std::string::npos ? m_strText.size() : lf;
+  // Some tools write the whole file on one line: an entry's tag inside a line
+  // starts a line of its own, as if the file had broken the line there.
+  const std::string_view text(m_strText.data(), end);
+  for (size_t tag = text.find('<', m_nPos + 1); tag != std::string_view::npos;
+       tag = text.find('<', tag + 1)) {
+    if (!EntryTagAt(text, tag)) continue;
+    line.assign(m_strText, m_nPos, tag - m_nPos);
+    m_nPos = tag;
+    return true;
+  }
   size_t len = end - m_nPos;
   if (lf != std::string::npos && len > 0 && m_strText[end - 1] == '\r') --len;
   line.assign(m_strText, m_nPos, len);

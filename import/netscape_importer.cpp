@@ -203,10 +203,17 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   item.m_strURL = url;
   item.m_strComment = comment;
   // The name is one nobody has in this folder: the folder's names are known.
+  std::string bytes = BKItemFile::NewFileBytes(item);
+  // The reader refuses a larger item file: such a link would be listed,
+  // surveyed and exported never again.
+  if (static_cast<off_t>(bytes.size()) > kBKItemMaxBytes) {
+    ++m_counts.m_nTooLarge;
+    ++m_counts.m_nFailed;
+    return;
+  }
   BKFileError error;
   bool openFailed = false;
-  if (m_batch.Add(folder.FullPath() + "/" + name + ".url", BKItemFile::NewFileBytes(item), error,
-                  &openFailed)) {
+  if (m_batch.Add(folder.FullPath() + "/" + name + ".url", std::move(bytes), error, &openFailed)) {
     ++m_counts.m_nItems;
     return;
   }
@@ -215,6 +222,14 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   else
     BKShowIoError(error);
   ++m_counts.m_nFailed;
+}
+
+std::string BKTooLargeText(const BKImportCounts& counts) {
+  if (counts.m_nTooLarge == 0) return {};
+  const int n = counts.m_nTooLarge;
+  return std::to_string(n) + (n == 1 ? " link was" : " links were") +
+         " not imported: its URL, title or comment is larger than an item file may be (" +
+         std::to_string(kBKItemMaxBytes / 1024) + " KiB)";
 }
 
 void BKNetscapeImporter::FinishWrites() {

@@ -25,7 +25,14 @@ struct BKImportCounts {
   int m_nItems = 0;    // items written
   int m_nKept = 0;     // items an earlier run of the import had written, left alone
   int m_nFailed = 0;   // folders and links that could not be written; each was told
+  // Of those, links whose item would be larger than an item file may be
+  // (a URL, title or comment of about a megabyte): written, it could never be
+  // read back, so it is not written at all.
+  int m_nTooLarge = 0;
 };
+
+// The summary's line for the links refused as too large ("" when none).
+std::string BKTooLargeText(const BKImportCounts& counts);
 
 class BKNetscapeImporter {
  public:

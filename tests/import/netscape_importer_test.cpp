@@ -16,6 +16,7 @@
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/item.h"
+#include "store/item_file.h"
 #include "store/text_file.h"
 #include "support/message_recorder.h"
 #include "support/scoped_env.h"
@@ -730,3 +731,38 @@ TEST(BookmarkFileLocator, FindsTheUsualPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link of the given URL and comment in a bookmark file of its own.
+std::string LinkLine(const std::string& title, const std::string& url,
+                     const std::string& comment) {
+  return "<DT><A HREF=\"" + url + "\">" + title + "</A>\n" +
+         (comment.empty() ? "" : "<DD>" + comment + "\n");
+}
+
+}  // namespace
+
+// The item reader refuses a file over its limit: a link whose item would be
+// larger is refused and counted, never written; one that just fits is written.
+TEST_F(NetscapeImport, LinksTooLargeToReadBackAreRefusedAndCounted) {
+  BKItem probe;
+  probe.m_strTitle = "Fits";
+  probe.m_strURL = "http://a/";
+  const size_t room = kBKItemMaxBytes - BKItemFile::NewFileBytes(probe).size();
+  const std::string fits = "http://a/" + std::string(room, 'x');
+  const std::string over = fits + "x";
+  const std::string big(kBKItemMaxBytes, 'c');
+  BKMessageRecorder messages;
+  ASSERT_TRUE(Import(LinkLine("Fits", fits, "") + LinkLine("Url", over, "") +
+                     LinkLine("Comment", "http://b/", big) + LinkLine("Small", "http://c/", "")));
+  EXPECT_EQ(Result(), (std::set<std::string>{"Fits.url=" + fits, "Small.url=http://c/"}));
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(again.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_EQ(again.Counts().m_nTooLarge, 2);
+  EXPECT_EQ(again.Counts().m_nFailed, 2);
+  EXPECT_EQ(again.Counts().m_nKept, 2);
+  EXPECT_EQ(BKTooLargeText(again.Counts()),
+            "2 links were not imported: its URL, title or comment is larger than an item file may "
+            "be (1024 KiB)");
+}
