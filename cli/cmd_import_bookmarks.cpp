@@ -70,6 +70,7 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   {
     BKTerminalImportProgress progress;
     importer.SetProgress(progress.Hook(&importer.Counts()));
+    importer.SetStopCheck(progress.StopCheck());
     read = importer.Import(file);
   }
   const int failed = importer.Counts().m_nFailed;

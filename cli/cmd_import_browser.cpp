@@ -71,8 +71,8 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   bool read, stopped = false;
   {
     BKTerminalImportProgress progress;
-    read =
-        BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts, progress.Hook(), &stopped);
+    read = BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts, progress.Hook(), &stopped,
+                                progress.StopCheck());
   }
   if (stopped) {
     std::fprintf(stderr, "veldrin: import stopped; what was imported stays in %s\\%s\n",

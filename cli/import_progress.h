@@ -5,6 +5,7 @@
 // stops the import after the block in hand; a second one ends the program.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "cli/terminal_progress.h"
@@ -21,6 +22,10 @@ class BKTerminalImportProgress {
 
   // The importer's hook; counts (may be null) is read at each call for the line.
   BKImportProgressFn Hook(const BKImportCounts* counts = nullptr);
+  // The importer's stop check: a stop signal has come (lock-free, asked per line).
+  std::function<bool()> StopCheck() const {
+    return [this] { return m_progress.IsCancelled(); };
+  }
 
  private:
   BKProgress m_progress;

@@ -1,7 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include "cli/tab_field.h"
-
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+
+#include "cli/tab_field.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ void BKTerminalProgress::OnProgressChanged(const BKProgress& progress) {
     // One line per surveyed item as it ends (probes run side by side); items
     // that were not probed print nothing, nor does the start.
     std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(progress)).c_str(),
-                 progress.m_nDone, progress.m_nTotal, BKTerminalText(progress.m_strLastDone).c_str());
+                 progress.m_nDone, progress.m_nTotal,
+                 BKTerminalText(progress.m_strLastDone).c_str());
     std::fflush(m_pOut);
     m_nSurveyedPrinted = progress.m_nSurveyed;
   }

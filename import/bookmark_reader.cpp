@@ -12,17 +12,32 @@ namespace {
 // Blocks of this size are read at a time; a longer line takes what it needs.
 constexpr size_t kBlockBytes = 1 << 20;
 
-// True when an entry's tag ("<DT", "<DD", "<DL" or "</DL") starts at pos.
+// True when an entry's tag ("<DT", "<DD", "<DL", "</DL" or a heading "<H1"
+// to "<H6") starts at pos, whole.
 bool EntryTagAt(std::string_view text, size_t pos) {
   std::string_view rest = text.substr(pos + 1);
-  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  if (rest.size() < 2 || BKLowerAscii(rest[0]) != 'd') return false;
+  const bool closing = !rest.empty() && rest.front() == '/';
+  if (closing) rest.remove_prefix(1);
+  if (rest.size() < 2) return false;
+  const char first = BKLowerAscii(rest[0]);
   const char second = BKLowerAscii(rest[1]);
-  const bool closing = text[pos + 1] == '/';
-  if (closing ? second != 'l' : second != 't' && second != 'd' && second != 'l') return false;
+  bool known;
+  if (closing)
+    known = first == 'd' && second == 'l';
+  else if (first == 'd')
+    known = second == 't' || second == 'd' || second == 'l';
+  else
+    known = first == 'h' && second >= '1' && second <= '6';
+  if (!known) return false;
   if (rest.size() == 2) return true;
   const char after = rest[2];
   return after == '>' || after == ' ' || after == '\t' || after == '/' || after == '\r';
+}
+
+// True when text is only "<DT>" (a heading after it is that entry's own).
+bool IsEntryStart(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text.size() == 4 && BKStartsWithNoCase(text, "<DT>");
 }
 
 }  // namespace
@@ -99,9 +114,11 @@ bool BKBookmarkReader::Next(std::string& line) {
   // Some tools write the whole file on one line: an entry's tag inside a line
   // starts a line of its own, as if the file had broken the line there.
   const std::string_view text(m_strText.data(), end);
-  for (size_t tag = text.find('<', m_nPos + 1); tag != std::string_view::npos;
-       tag = text.find('<', tag + 1)) {
-    if (!EntryTagAt(text, tag)) continue;
+  // The tag a line starts with, after its indent, stays on it.
+  const size_t first = text.find_first_not_of(" \t", m_nPos);
+  for (size_t tag = first == std::string_view::npos ? first : text.find('<', first + 1);
+       tag != std::string_view::npos; tag = text.find('<', tag + 1)) {
+    if (!EntryTagAt(text, tag) || IsEntryStart(text.substr(first, tag - first))) continue;
     line.assign(m_strText, m_nPos, tag - m_nPos);
     m_nPos = tag;
     return true;

@@ -33,7 +33,7 @@ class BKBookmarkReader {
   bool Start();
   // The next line as UTF-8, split at LF with a CR before it dropped, and
   // before an entry's tag that stands inside a line ("<DT", "<DD", "<DL",
-  // "</DL"); a last line without a line end counts. False at the end or on a
+  // "</DL", a heading not right after "<DT>"); a last line without a line end counts. False at the end or on a
   // read error.
   bool Next(std::string& line);
   bool Failed() const { return m_bFailed; }

@@ -173,8 +173,7 @@ bool ReadCopy(const fs::path& copied, PlacesTree& tree, std::string& why) {
 
 // A database held exclusively can only be copied as files. Its log may be
 // checkpointed between the two copies: a copy that does not read is taken again.
-bool CopyFiles(const fs::path& places, const fs::path& copied, PlacesTree& tree,
-               std::string& why) {
+bool CopyFiles(const fs::path& places, const fs::path& copied, PlacesTree& tree, std::string& why) {
   const std::string wal = places.string() + "-wal";
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
     std::error_code ec;
@@ -226,10 +225,10 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   if (!ReadPlaces(places, copied, tree, why)) return false;
   const std::string damaged = places.string() + " is damaged: ";
   if (tree.m_nRepeated >= 0) {
-    why = damaged + (tree.m_rows.size() > kMaxRows
-                         ? "it holds more than " + std::to_string(kMaxRows) + " bookmarks"
-                         : "the bookmark " + std::to_string(tree.m_nRepeated) +
-                               " is listed more than once");
+    why = damaged +
+          (tree.m_rows.size() > kMaxRows
+               ? "it holds more than " + std::to_string(kMaxRows) + " bookmarks"
+               : "the bookmark " + std::to_string(tree.m_nRepeated) + " is listed more than once");
     return false;
   }
   // The root (parent 0) holds the top-level folders; the tags folder is no

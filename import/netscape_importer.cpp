@@ -54,6 +54,10 @@ bool BKNetscapeImporter::Import(const std::string& path) {
   // Told before the encoding is decided, which may take a pass over the whole file.
   if (tell(0) && reader.Start()) {
     while (reader.Next(line)) {
+      if (m_stop && m_stop()) {
+        m_bStopped = true;
+        break;
+      }
       if (reader.BytesTaken() != told) {
         // The lines of the block before are all written: a stop may come here.
         if (told > 0 && !tell(told)) break;

@@ -50,6 +50,10 @@ class BKNetscapeImporter {
   const BKImportCounts& Counts() const { return m_counts; }
   // Called before the first line, after each block of lines, and at the end.
   void SetProgress(BKImportProgressFn progress) { m_progress = std::move(progress); }
+  // Asked before each line: true stops the import there, within the block in
+  // hand (a stop signal's flag). What was written stays, as for a stop by the
+  // progress hook.
+  void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
   bool Stopped() const { return m_bStopped; }
 
   // Location of the user's bookmark file in the usual places; false when none.
@@ -112,6 +116,7 @@ class BKNetscapeImporter {
   BKImportFolder* m_pDestination;
   BKImportCounts m_counts;
   BKImportProgressFn m_progress;
+  std::function<bool()> m_stop;
   bool m_bStopped = false;
   // New items become durable together, not one sync per file.
   BKNewFileBatch m_batch;

@@ -73,8 +73,13 @@ TEST(BookmarkReaderTest, EntryTagsInsideALineStartLinesOfTheirOwn) {
   } rows[] = {
       {"<DL><p><DT><A HREF=\"x\">a</A><DD>note<dt><H3>F</H3><dl><p></DL><p>\r\n",
        {"<DL><p>", "<DT><A HREF=\"x\">a</A>", "<DD>note", "<dt><H3>F</H3>", "<dl><p>", "</DL><p>"}},
+      // An indent before a tag keeps it on its line.
+      {"  <DD>text\n\t<DT><A>x</A>  <DD>y", {"  <DD>text", "\t<DT><A>x</A>  ", "<DD>y"}},
       // Only those tags, and only whole ones.
       {"<A>x<DTX><B></dd><DLx</DL", {"<A>x<DTX><B></dd><DLx", "</DL"}},
+      // A heading starts a line unless it is the entry's own.
+      {"<!DOCTYPE x><H1>M</H1><DT> <h3>F</h3><HR><H7>",
+       {"<!DOCTYPE x>", "<H1>M</H1>", "<DT> <h3>F</h3><HR><H7>"}},
   };
   BKScratchDir dir;
   for (const auto& row : rows) {

@@ -140,10 +140,9 @@ TEST_F(ImportBookmarksCli, SummaryTellsOfOversizedLinksOneLineFilesAndNoLinks) {
     run = Import({});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    const std::string said =
-        row.said.empty() ? "veldrin: no link was found in " + m_home.Dir() +
-                               "/bookmarks.html; nothing was imported\n"
-                         : std::string(kFailed) + "\n" + row.said;
+    const std::string said = row.said.empty() ? "veldrin: no link was found in " + m_home.Dir() +
+                                                    "/bookmarks.html; nothing was imported\n"
+                                              : std::string(kFailed) + "\n" + row.said;
     EXPECT_EQ(run.err, said);
     BKRunResult items = BKVeldrinProcess(m_home, {"--home", m_home.Dir(), "items", "B"}).Wait();
     EXPECT_EQ(items.out, "");

@@ -735,8 +735,7 @@ TEST(BookmarkFileLocator, FindsTheUsualPlaces) {
 namespace {
 
 // A link of the given URL and comment in a bookmark file of its own.
-std::string LinkLine(const std::string& title, const std::string& url,
-                     const std::string& comment) {
+std::string LinkLine(const std::string& title, const std::string& url, const std::string& comment) {
   return "<DT><A HREF=\"" + url + "\">" + title + "</A>\n" +
          (comment.empty() ? "" : "<DD>" + comment + "\n");
 }
@@ -765,4 +764,23 @@ TEST_F(NetscapeImport, LinksTooLargeToReadBackAreRefusedAndCounted) {
   EXPECT_EQ(BKTooLargeText(again.Counts()),
             "2 links were not imported: its URL, title or comment is larger than an item file may "
             "be (1024 KiB)");
+}
+
+// A stop signal's flag is seen within the block in hand: a small file is one
+// block, and the import stops at the line after the flag is set.
+TEST_F(NetscapeImport, AStopFlagSetWithinABlockStopsAtTheNextLine) {
+  std::string file = "<H1>T</H1>\n<DL>\n";
+  for (int i = 0; i < 6; ++i) file += "<A HREF=\"http://a/" + std::to_string(i) + "\">L</A>\n";
+  m_home.WriteFile("bookmarks.html", file);
+  BKNetscapeImporter importer("BookMark\\Dest", m_doc);
+  importer.SetStopCheck([&importer] { return importer.Counts().m_nItems >= 2; });
+  EXPECT_FALSE(importer.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_TRUE(importer.Stopped());
+  EXPECT_EQ(importer.Counts().m_nItems, 2);
+  EXPECT_EQ(Result().size(), 3u);  // T and its two items, durable
+
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(again.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_EQ(again.Counts().m_nKept, 2);
+  EXPECT_EQ(again.Counts().m_nItems, 4);
 }
