@@ -1,7 +1,9 @@
 #include "import/bookmark_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "store/ascii_case.h"
@@ -11,6 +13,7 @@ namespace {
 
 // Blocks of this size are read at a time; a longer line takes what it needs.
 constexpr size_t kBlockBytes = 1 << 20;
+constexpr size_t kMinReadBytes = 4096;
 
 // True when an entry's tag ("<DT", "<DD", "<DL", "</DL" or a heading "<H1"
 // to "<H6") starts at pos, whole.
@@ -44,10 +47,17 @@ bool IsEntryStart(std::string_view text) {
 
 bool BKBookmarkReader::ReadBlock() {
   if (m_bEnd) return false;
+  // A small file takes a buffer of its size, not a whole block to clear.
+  size_t want = kBlockBytes;
+  struct stat st;
+  const off_t at = lseek(m_fd, 0, SEEK_CUR);
+  if (at >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= at) {
+    want = std::clamp(static_cast<size_t>(st.st_size - at) + 1, kMinReadBytes, kBlockBytes);
+  }
   const size_t had = m_strRaw.size();
-  m_strRaw.resize(had + kBlockBytes);
+  m_strRaw.resize(had + want);
   for (;;) {
-    const ssize_t n = read(m_fd, m_strRaw.data() + had, kBlockBytes);
+    const ssize_t n = read(m_fd, m_strRaw.data() + had, want);
     if (n < 0 && errno == EINTR) continue;
     m_strRaw.resize(had + (n > 0 ? static_cast<size_t>(n) : 0));
     if (n < 0) m_bFailed = true;
