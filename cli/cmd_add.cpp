@@ -10,6 +10,8 @@
 #include "store/ascii_case.h"
 #include "store/doc.h"
 #include "store/item_commands.h"
+#include "store/item_file.h"
+#include "store/text_file.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ int BKCmdAdd(BKCliArgs& args) {
   item.m_strURL = args.m_args.front();
   item.m_strComment = comment;
   item.m_strTitle = titleOption == BKOption::taken ? title : TitleFromURL(doc, rel, item.m_strURL);
+  // The reader refuses a larger item file: it would never be listed again.
+  if (static_cast<off_t>(BKItemFile::NewFileBytes(item).size()) > kBKItemMaxBytes) {
+    std::fprintf(stderr, "veldrin: the URL, title or comment is larger than an item file may be\n");
+    return 1;
+  }
   // The item it would take the place of, as the list finds it: letter case not counting.
   std::string sameTitle;
   for (const BKItem& listed : items) {

@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "cli/cli.h"
 #include "cli/json_output.h"
+#include "cli/tab_field.h"
 #include "store/doc.h"
 
 int BKCmdFolders(BKCliArgs& args) {
@@ -25,6 +26,6 @@ int BKCmdFolders(BKCliArgs& args) {
     BKPrintFoldersJson(folders);
     return 0;
   }
-  for (const std::string& folder : folders) std::printf("%s\n", folder.c_str());
+  for (const std::string& folder : folders) std::printf("%s\n", BKTerminalText(folder).c_str());
   return 0;
 }

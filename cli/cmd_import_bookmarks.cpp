@@ -70,6 +70,7 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   {
     BKTerminalImportProgress progress;
     importer.SetProgress(progress.Hook(&importer.Counts()));
+    importer.SetStopCheck(progress.StopCheck());
     read = importer.Import(file);
   }
   const int failed = importer.Counts().m_nFailed;
@@ -82,13 +83,11 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   }
   if (!read || failed > 0) {
     BKMessageBox(kFailed);
-    if (failed > 0) {
-      std::fprintf(stderr,
-                   "veldrin: %d folder%s or link%s of the bookmark file could not be written\n",
-                   failed, failed == 1 ? "" : "s", failed == 1 ? "" : "s");
-    }
+    BKPrintImportFailures(importer.Counts(), " of the bookmark file");
     return 1;
   }
+  // A file of one long line or of no links at all: nothing imported is no success.
+  if (BKNoLinkImported(importer.Counts(), file)) return 1;
   std::printf("ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
   return 0;
 }

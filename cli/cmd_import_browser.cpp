@@ -71,8 +71,8 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   bool read, stopped = false;
   {
     BKTerminalImportProgress progress;
-    read =
-        BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts, progress.Hook(), &stopped);
+    read = BKImportBookmarkTree(doc, intoRel + "\\" + name, root, counts, progress.Hook(), &stopped,
+                                progress.StopCheck());
   }
   if (stopped) {
     std::fprintf(stderr, "veldrin: import stopped; what was imported stays in %s\\%s\n",
@@ -81,13 +81,10 @@ int BKCmdImportBrowser(BKCliArgs& args) {
   }
   if (!read || counts.m_nFailed > 0) {
     BKMessageBox(kFailed);
-    if (counts.m_nFailed > 0) {
-      std::fprintf(stderr, "veldrin: %d folder%s or link%s could not be written\n",
-                   counts.m_nFailed, counts.m_nFailed == 1 ? "" : "s",
-                   counts.m_nFailed == 1 ? "" : "s");
-    }
+    BKPrintImportFailures(counts);
     return 1;
   }
+  if (BKNoLinkImported(counts, std::string(label) + " profile " + profile)) return 1;
   std::printf("ﾌﾞｯｸﾏｰｸの移行に成功しました\n");
   return 0;
 }

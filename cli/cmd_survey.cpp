@@ -5,6 +5,7 @@
 #include "app/message.h"
 #include "app/paths.h"
 #include "cli/cli.h"
+#include "cli/tab_field.h"
 #include "cli/folder_arg.h"
 #include "cli/json_output.h"
 #include "cli/survey_notify.h"
@@ -92,8 +93,8 @@ int BKCmdSurvey(BKCliArgs& args) {
     if (asJson) break;
     std::string time;
     FormatStoredTime(update.m_stTime, time);
-    std::printf("%s\t%s\t%s\n", update.m_strFolder.c_str(), update.m_strTitle.c_str(),
-                time.c_str());
+    std::printf("%s\t%s\t%s\n", BKTabField(update.m_strFolder).c_str(),
+                BKTabField(update.m_strTitle).c_str(), time.c_str());
   }
   if (notify) {
     std::vector<std::string> titles;

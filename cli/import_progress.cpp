@@ -26,3 +26,18 @@ BKImportProgressFn BKTerminalImportProgress::Hook(const BKImportCounts* counts) 
     return !m_progress.IsCancelled();
   };
 }
+
+void BKPrintImportFailures(const BKImportCounts& counts, const char* of) {
+  if (counts.m_nTooLarge > 0) std::fprintf(stderr, "veldrin: %s\n", BKTooLargeText(counts).c_str());
+  const int other = counts.m_nFailed - counts.m_nTooLarge;
+  if (other > 0) {
+    std::fprintf(stderr, "veldrin: %d folder%s or link%s%s could not be written\n", other,
+                 other == 1 ? "" : "s", other == 1 ? "" : "s", of);
+  }
+}
+
+bool BKNoLinkImported(const BKImportCounts& counts, const std::string& source) {
+  if (counts.m_nItems > 0 || counts.m_nKept > 0 || counts.m_nFailed > 0) return false;
+  std::fprintf(stderr, "veldrin: no link was found in %s; nothing was imported\n", source.c_str());
+  return true;
+}

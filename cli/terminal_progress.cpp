@@ -8,6 +8,8 @@
 #include <atomic>
 #include <iterator>
 
+#include "cli/tab_field.h"
+
 namespace {
 
 volatile sig_atomic_t g_nInterrupts = 0;
@@ -146,7 +148,8 @@ void BKTerminalProgress::OnProgressChanged(const BKProgress& progress) {
     // One line per surveyed item as it ends (probes run side by side); items
     // that were not probed print nothing, nor does the start.
     std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(progress)).c_str(),
-                 progress.m_nDone, progress.m_nTotal, progress.m_strLastDone.c_str());
+                 progress.m_nDone, progress.m_nTotal,
+                 BKTerminalText(progress.m_strLastDone).c_str());
     std::fflush(m_pOut);
     m_nSurveyedPrinted = progress.m_nSurveyed;
   }
@@ -163,7 +166,7 @@ void BKTerminalProgress::Draw() {
   std::string line = BKProgressPercentText(Position(m_progress)) + " " +
                      std::to_string(m_progress.m_nDone) + "/" +
                      std::to_string(m_progress.m_nTotal) + " " + m_progress.m_strStatusPrefix;
-  if (!m_strStatus.empty()) line += "  " + m_strStatus;
+  if (!m_strStatus.empty()) line += "  " + BKTerminalText(m_strStatus);
   if (m_progress.IsCancelled()) line = "(stopping after this item) " + line;
   std::fprintf(m_pOut, "\r\033[K%s", BKFitColumns(line, TerminalColumns(m_pOut) - 1).c_str());
   std::fflush(m_pOut);

@@ -32,7 +32,13 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string BKImportName(std::string_view title) {
+std::string BKImportName(std::string_view original) {
+  // A tab shows as a blank; in a name it would split a tab-separated listing.
+  std::string spaced(original);
+  for (char& c : spaced) {
+    if (c == '\t') c = ' ';
+  }
+  const std::string_view title = spaced;
   std::string name;
   name.reserve(title.size());
   bool dropped = false, afterDrop = false;
@@ -42,8 +48,10 @@ std::string BKImportName(std::string_view title) {
       name += "／";
     } else if (c == '\\') {
       name += "＼";
-    } else if (c == '\0' ||
+    } else if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ||
                std::string_view(BKInvalidNameChars).find(c) != std::string_view::npos) {
+      // Control characters, which a terminal would act on, go as the
+      // characters the name rule forbids do.
       dropped = afterDrop = true;
       continue;
     } else if (const size_t blank = LeadingBlank(title.substr(i));

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // The title as one name: "/" and "\" become "／" and "＼" (a title like
-// "News/Tech" keeps its look), the other characters the name rule forbids and
-// NUL are dropped, and "." or ".." become "．" or "．．" so no name is a path step.
+// "News/Tech" keeps its look), a tab becomes a blank, the other characters the
+// name rule forbids and the control characters (C0 and DEL) are dropped, and "." or ".." become "．" or "．．" so no name is a path step.
 // Where characters were dropped, the name loses the blanks at its ends and the
 // double blanks the removal left ("A : B" → "A B"), as a browser would trim it.
 std::string BKImportName(std::string_view title);

@@ -31,8 +31,10 @@ class BKBookmarkReader {
 
   // Decides the encoding. False on a read error.
   bool Start();
-  // The next line as UTF-8, split at LF with a CR before it dropped; a last
-  // line without a line end counts. False at the end or on a read error.
+  // The next line as UTF-8, split at LF with a CR before it dropped, and
+  // before an entry's tag that stands inside a line ("<DT", "<DD", "<DL",
+  // "</DL", a heading not right after "<DT>"); a last line without a line end counts. False at the end or on a
+  // read error.
   bool Next(std::string& line);
   bool Failed() const { return m_bFailed; }
   // Bytes of the file whose lines Next has begun to hand out; it grows a

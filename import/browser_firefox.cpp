@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <system_error>
 
 #include "app/c_handle.h"
@@ -18,8 +20,10 @@ namespace {
 
 constexpr int kTypeBookmark = 1;
 constexpr int kTypeFolder = 2;
-// Deeper than any browser nests; a damaged table with a loop stops here.
+// Deeper than any browser nests; a deeper folder's contents are left out.
 constexpr int kMaxDepth = 100;
+// More rows than any profile holds: a table this large is not read into memory.
+constexpr size_t kMaxRows = 4'000'000;
 
 // A folder of our own that holds the copy, removed with everything in it.
 class PrivateCopy {
@@ -64,9 +68,18 @@ class PlacesTree {
  public:
   std::map<sqlite3_int64, Row> m_rows;
   std::multimap<sqlite3_int64, sqlite3_int64> m_children;  // parent → child, in position order
+  // Set when a row's id was met twice: the table has lost its key.
+  sqlite3_int64 m_nRepeated = -1;
 
-  void Fill(sqlite3_int64 folder, BKBookmarkNode& node, int depth) const {
-    if (depth > kMaxDepth) return;
+  // Each folder is filled once: a folder met again (listed inside itself or
+  // below itself) is a damaged table, which would otherwise fan out without
+  // bound. False then, with the folder's id in loop.
+  bool Fill(sqlite3_int64 folder, BKBookmarkNode& node, int depth, sqlite3_int64& loop) {
+    if (!m_filled.insert(folder).second) {
+      loop = folder;
+      return false;
+    }
+    if (depth > kMaxDepth) return true;
     auto [first, last] = m_children.equal_range(folder);
     for (auto it = first; it != last; ++it) {
       const Row& row = m_rows.at(it->second);
@@ -74,10 +87,14 @@ class PlacesTree {
         node.m_children.push_back(BKBookmarkNode::Link(row.m_strTitle, row.m_strURL));
       } else if (row.m_nType == kTypeFolder) {
         node.m_children.push_back(BKBookmarkNode::Folder(row.m_strTitle));
-        Fill(it->second, node.m_children.back(), depth + 1);
+        if (!Fill(it->second, node.m_children.back(), depth + 1, loop)) return false;
       }
     }
+    return true;
   }
+
+ private:
+  std::set<sqlite3_int64> m_filled;
 };
 
 bool Query(sqlite3* db, PlacesTree& tree) {
@@ -91,7 +108,10 @@ bool Query(sqlite3* db, PlacesTree& tree) {
   while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
     const sqlite3_int64 id = sqlite3_column_int64(raw, 0);
     Row row{sqlite3_column_int(raw, 2), Text(raw, 3), Text(raw, 4), Text(raw, 5)};
-    tree.m_rows.emplace(id, std::move(row));
+    if (!tree.m_rows.emplace(id, std::move(row)).second || tree.m_rows.size() > kMaxRows) {
+      tree.m_nRepeated = id;  // read no further: the table is damaged
+      return true;
+    }
     tree.m_children.emplace(sqlite3_column_int64(raw, 1), id);
   }
   return step == SQLITE_DONE;
@@ -153,8 +173,7 @@ bool ReadCopy(const fs::path& copied, PlacesTree& tree, std::string& why) {
 
 // A database held exclusively can only be copied as files. Its log may be
 // checkpointed between the two copies: a copy that does not read is taken again.
-bool CopyFiles(const fs::path& places, const fs::path& copied, PlacesTree& tree,
-               std::string& why) {
+bool CopyFiles(const fs::path& places, const fs::path& copied, PlacesTree& tree, std::string& why) {
   const std::string wal = places.string() + "-wal";
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
     std::error_code ec;
@@ -204,6 +223,14 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
   const fs::path copied = fs::path(copy.Dir()) / "places.sqlite";
   PlacesTree tree;
   if (!ReadPlaces(places, copied, tree, why)) return false;
+  const std::string damaged = places.string() + " is damaged: ";
+  if (tree.m_nRepeated >= 0) {
+    why = damaged +
+          (tree.m_rows.size() > kMaxRows
+               ? "it holds more than " + std::to_string(kMaxRows) + " bookmarks"
+               : "the bookmark " + std::to_string(tree.m_nRepeated) + " is listed more than once");
+    return false;
+  }
   // The root (parent 0) holds the top-level folders; the tags folder is no
   // folder of bookmarks but an index of them.
   root = BKBookmarkNode::Folder("");
@@ -214,7 +241,12 @@ bool BKReadFirefoxBookmarks(const std::string& profileDir, BKBookmarkNode& root,
       const Row& row = tree.m_rows.at(it->second);
       if (row.m_nType != kTypeFolder || row.m_strGuid == "tags________") continue;
       BKBookmarkNode folder = BKBookmarkNode::Folder(RootTitle(row));
-      tree.Fill(it->second, folder, 1);
+      sqlite3_int64 loop = -1;
+      if (!tree.Fill(it->second, folder, 1, loop)) {
+        root = BKBookmarkNode::Folder("");
+        why = damaged + "the folder " + std::to_string(loop) + " is listed inside itself";
+        return false;
+      }
       if (!folder.m_children.empty()) root.m_children.push_back(std::move(folder));
     }
   }

@@ -32,7 +32,8 @@ class MemoryFile {
 
 bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
                           const BKBookmarkNode& root, BKImportCounts& counts,
-                          const BKImportProgressFn& progress, bool* stopped) {
+                          const BKImportProgressFn& progress, bool* stopped,
+                          std::function<bool()> stop) {
   // The importer reads a bookmark file: it gets one in memory, so nothing is
   // written outside the collection.
   MemoryFile file;
@@ -45,6 +46,7 @@ bool BKImportBookmarkTree(CBKDoc& doc, const std::string& destinationRel,
   }
   BKNetscapeImporter importer(destinationRel, doc);
   importer.SetProgress(progress);
+  importer.SetStopCheck(std::move(stop));
   const bool read = importer.Import(file.Path());
   counts = importer.Counts();
   if (stopped) *stopped = importer.Stopped();

@@ -38,8 +38,9 @@ std::string HomeDir() {
 }  // namespace
 
 bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::string& dstFullPath,
-                                 const ProgressFn& progress) {
+                                 const ProgressFn& progress, int* skipped) {
   std::error_code ec;
+  if (skipped) *skipped = 0;
   fs::path from = fs::path(srcFullPath).lexically_normal();
   if (!from.has_filename()) from = from.parent_path();  // "a/b/" names b
   fs::path name = from.filename();
@@ -57,10 +58,9 @@ bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::stri
   fs::path to = fs::path(dstFullPath) / name;
   if (!fs::create_directory(to, ec)) return false;
 
-  // Links inside the source are copied as links, never followed (the walk
-  // does not enter them), so a link back to an ancestor cannot make the copy
-  // endless. The source itself may be a link (a Wine prefix links its
-  // folders): its content is copied.
+  // Links inside the source are never entered by the walk, so a link back to
+  // an ancestor cannot make the copy endless. The source itself may be a link
+  // (a Wine prefix links its folders): its content is copied.
   std::vector<fs::path> entries;
   fs::recursive_directory_iterator it(from, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
@@ -72,10 +72,24 @@ bool BKFavoritesCopy::CopyFolder(const std::string& srcFullPath, const std::stri
   uint64_t done = 0;
   for (const fs::path& entry : entries) {
     const fs::path source = from / entry;
-    if (fs::is_directory(fs::symlink_status(source, ec)))
+    const fs::file_status status = fs::symlink_status(source, ec);
+    if (ec) return false;
+    if (fs::is_symlink(status)) {
+      // What the link names, if it is a file inside the source.
+      std::error_code linkEc;
+      const fs::path target = fs::canonical(source, linkEc);
+      if (!linkEc && IsWithin(target, realFrom) && fs::is_regular_file(target, linkEc)) {
+        fs::copy_file(target, to / entry, ec);
+      } else if (skipped) {
+        ++*skipped;
+      }
+    } else if (fs::is_directory(status)) {
       fs::create_directory(to / entry, ec);
-    else if (!ec)
-      fs::copy(source, to / entry, fs::copy_options::copy_symlinks, ec);
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(source, to / entry, ec);
+    } else if (skipped) {
+      ++*skipped;  // a FIFO, socket or device is no bookmark
+    }
     if (ec) return false;
     if (progress && !progress(++done, total)) return false;
   }

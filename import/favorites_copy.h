@@ -12,8 +12,14 @@ using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 // Copies the folder at srcFullPath, with its name and everything below it, into
 // the folder at dstFullPath. True on success; false also when progress stopped
 // it, with what was copied until then left in place.
+//
+// No symbolic link is brought into the collection, so that nothing is ever
+// made through one that a copy brought in: a link to a file inside the source
+// is copied as that file; a link to a folder (the folder, when inside the
+// source, is copied in its own place), to anything outside the source, or to
+// nothing is left out and counted in *skipped.
 bool CopyFolder(const std::string& srcFullPath, const std::string& dstFullPath,
-                const ProgressFn& progress = {});
+                const ProgressFn& progress = {}, int* skipped = nullptr);
 // A Wine prefix's Internet Explorer Favorites folder, or empty when there is none.
 std::string LocateFavorites();
 }  // namespace BKFavoritesCopy

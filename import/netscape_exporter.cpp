@@ -1,9 +1,17 @@
 #include "import/netscape_exporter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "app/message.h"
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/text_file.h"
+#include "store/write_temp.h"
 
 namespace {
 
@@ -103,12 +111,78 @@ bool BKReadBookmarkTree(const CBKDoc& doc, const std::string& folderRel, BKBookm
   return true;
 }
 
+namespace {
+
+// The file a path names, through a symbolic link the user gave as the target.
+std::string ExportTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;  // a dangling link: the open tells what is wrong
+  std::string target = resolved;
+  free(resolved);
+  return target;
+}
+
+// Replaces the export file with text whatever its size: an export is no item,
+// so the item reader's limit does not apply and the old content is never read.
+// Another program's lock is waited for briefly, a read-only file, a folder or
+// a FIFO is refused at the open, and the new file takes the place of the old
+// whole or not at all. *openFailed tells an open failure from a write failure.
+bool ReplaceExportFile(const std::string& path, const std::string& text, BKFileError& error,
+                       bool& openFailed) {
+  const std::string target = ExportTarget(path);
+  error.m_strFileName = path;
+  openFailed = true;
+  BKLockedFile old;
+  BKLockRule rule;
+  rule.m_nWaitMs = kBKLockWaitMs;
+  rule.m_bRegularOnly = true;
+  mode_t mode = 0;
+  if (old.Open(target, O_RDONLY, error, rule)) {
+    const struct stat& st = old.Stat();
+    // A file without any write permission is read-only even for root.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      error.m_cause = BKFileCause::accessDenied;
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  } else if (error.m_cause != BKFileCause::fileNotFound) {
+    error.m_strFileName = path;
+    return false;
+  }
+  error = BKFileError{};
+  error.m_strFileName = path;
+  BKWriteTemp temp;
+  if (!temp.Create(BKParentDir(target))) {
+    error.m_cause = BKCauseFromErrno(errno);
+    return false;
+  }
+  openFailed = false;
+  const bool written = BKWriteAll(temp.Fd(), text) && (mode == 0 || fchmod(temp.Fd(), mode) == 0) &&
+                       fsync(temp.Fd()) == 0 && temp.RenameOver(target);
+  if (!written) {
+    error.m_cause = BKCauseFromErrno(errno);
+    return false;
+  }
+  // The new name durable too.
+  const int dir = open(BKParentDir(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool BKExportBookmarks(const CBKDoc& doc, const std::string& folderRel, const std::string& path) {
   BKBookmarkNode root;
   if (!BKReadBookmarkTree(doc, folderRel, root)) return false;
   BKFileError error;
   bool openFailed = false;
-  if (BKReplaceFileAtomic(path, BKNetscapeBookmarkText(root), error, &openFailed)) return true;
+  if (ReplaceExportFile(path, BKNetscapeBookmarkText(root), error, openFailed)) return true;
   if (openFailed)
     BKShowOpenError(error);
   else

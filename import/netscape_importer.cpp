@@ -54,6 +54,10 @@ bool BKNetscapeImporter::Import(const std::string& path) {
   // Told before the encoding is decided, which may take a pass over the whole file.
   if (tell(0) && reader.Start()) {
     while (reader.Next(line)) {
+      if (m_stop && m_stop()) {
+        m_bStopped = true;
+        break;
+      }
       if (reader.BytesTaken() != told) {
         // The lines of the block before are all written: a stop may come here.
         if (told > 0 && !tell(told)) break;
@@ -203,10 +207,17 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   item.m_strURL = url;
   item.m_strComment = comment;
   // The name is one nobody has in this folder: the folder's names are known.
+  std::string bytes = BKItemFile::NewFileBytes(item);
+  // The reader refuses a larger item file: such a link would be listed,
+  // surveyed and exported never again.
+  if (static_cast<off_t>(bytes.size()) > kBKItemMaxBytes) {
+    ++m_counts.m_nTooLarge;
+    ++m_counts.m_nFailed;
+    return;
+  }
   BKFileError error;
   bool openFailed = false;
-  if (m_batch.Add(folder.FullPath() + "/" + name + ".url", BKItemFile::NewFileBytes(item), error,
-                  &openFailed)) {
+  if (m_batch.Add(folder.FullPath() + "/" + name + ".url", std::move(bytes), error, &openFailed)) {
     ++m_counts.m_nItems;
     return;
   }
@@ -215,6 +226,14 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   else
     BKShowIoError(error);
   ++m_counts.m_nFailed;
+}
+
+std::string BKTooLargeText(const BKImportCounts& counts) {
+  if (counts.m_nTooLarge == 0) return {};
+  const int n = counts.m_nTooLarge;
+  return std::to_string(n) + (n == 1 ? " link was" : " links were") +
+         " not imported: its URL, title or comment is larger than an item file may be (" +
+         std::to_string(kBKItemMaxBytes / 1024) + " KiB)";
 }
 
 void BKNetscapeImporter::FinishWrites() {

@@ -25,7 +25,14 @@ struct BKImportCounts {
   int m_nItems = 0;    // items written
   int m_nKept = 0;     // items an earlier run of the import had written, left alone
   int m_nFailed = 0;   // folders and links that could not be written; each was told
+  // Of those, links whose item would be larger than an item file may be
+  // (a URL, title or comment of about a megabyte): written, it could never be
+  // read back, so it is not written at all.
+  int m_nTooLarge = 0;
 };
+
+// The summary's line for the links refused as too large ("" when none).
+std::string BKTooLargeText(const BKImportCounts& counts);
 
 class BKNetscapeImporter {
  public:
@@ -43,6 +50,10 @@ class BKNetscapeImporter {
   const BKImportCounts& Counts() const { return m_counts; }
   // Called before the first line, after each block of lines, and at the end.
   void SetProgress(BKImportProgressFn progress) { m_progress = std::move(progress); }
+  // Asked before each line: true stops the import there, within the block in
+  // hand (a stop signal's flag). What was written stays, as for a stop by the
+  // progress hook.
+  void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
   bool Stopped() const { return m_bStopped; }
 
   // Location of the user's bookmark file in the usual places; false when none.
@@ -105,6 +116,7 @@ class BKNetscapeImporter {
   BKImportFolder* m_pDestination;
   BKImportCounts m_counts;
   BKImportProgressFn m_progress;
+  std::function<bool()> m_stop;
   bool m_bStopped = false;
   // New items become durable together, not one sync per file.
   BKNewFileBatch m_batch;

@@ -28,6 +28,7 @@ const char* const kAuthorNotice = "Veldrin 1.0 — Webﾍﾟｰｼﾞ更新調�
 const char* const kStarting = "Veldrin を開始します";
 const char* const kSurveyStart = "調査の開始";
 const char* const kSurveyEnd = "調査の終了";
+const char* const kHeldElsewhere = "別の調査が実行中で、そのﾛｸﾞを使用しています";
 
 }  // namespace
 
@@ -48,7 +49,10 @@ bool BKLog::OpenLog(const std::string& path) {
   }
   if (!ok) {
     m_bEnabled = false;
-    BKMessageBox("ログファイルの作成に失敗しました\n" + error.Description(), BKIcon::stop);
+    std::string text = "ログファイルの作成に失敗しました\n" + error.Description();
+    // Only another running survey holds the log: its log stays as it is.
+    if (error.m_cause == BKFileCause::sharingViolation) text += "\n" + std::string(kHeldElsewhere);
+    BKMessageBox(text, BKIcon::stop);
     return false;
   }
   m_bEnabled = true;

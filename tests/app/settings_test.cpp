@@ -1,6 +1,8 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -79,6 +81,38 @@ TEST(SettingsTest, UnwritableLocationFails) {
   BKTempHome home;
   home.MakeDir("Veldrin.conf/x");  // a folder where the file should be
   EXPECT_FALSE(BKWriteProfileString(home.SettingsFile(), "Settings", "LastSearch", "x"));
+}
+
+}  // namespace
+
+namespace {
+
+// The program names its settings file itself: a link there is not followed
+// (a file outside keeps its content) and a FIFO never blocks.
+TEST(SettingsTest, OnlyARegularFileIsReadOrWritten) {
+  BKTempHome home;
+  const std::string settings = home.SettingsFile();
+  home.WriteFile("outside.conf", "[Settings]\nUserAgent=outside\n");
+  const std::string linkedFrom = home.Dir() + "/outside.conf";
+  const struct {
+    const char* name;
+    bool (*make)(const std::string& settings, const std::string& outside);
+  } rows[] = {
+      {"link", [](const std::string& at,
+                  const std::string& to) { return symlink(to.c_str(), at.c_str()) == 0; }},
+      {"fifo",
+       [](const std::string& at, const std::string&) { return mkfifo(at.c_str(), 0600) == 0; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(settings);
+    ASSERT_TRUE(row.make(settings, linkedFrom));
+    std::string value;
+    EXPECT_FALSE(BKGetProfileString(settings, "Settings", "UserAgent", value));
+    EXPECT_FALSE(BKWriteProfileString(settings, "Settings", "UserAgent", "new"));
+    EXPECT_EQ(home.ReadFile("outside.conf"), "[Settings]\nUserAgent=outside\n");
+  }
+  fs::remove(settings);
 }
 
 }  // namespace

@@ -119,6 +119,22 @@ TEST_F(CliTest, FoldersAndItemsWithHomeBeforeOrAfterTheCommand) {
   EXPECT_EQ(run.status, 1);
 }
 
+// Names made outside the program may hold control characters: the terminal
+// gets them escaped, never raw.
+TEST_F(CliTest, ControlCharactersInNamesArePrintedEscaped) {
+  m_home.MakeDir("Data/BookMark/E\x1b[2J");
+  BKItem item;
+  item.m_strURL = "http://a/\x7f";
+  item.m_strComment =
+      "c\xc2\x9b"
+      "1m";  // U+009B, a terminal's CSI
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\E\x1b[2J\\t\x1b]0 x\x07", item));
+  BKRunResult run = Cmd({"folders"});
+  EXPECT_EQ(run.out, "BookMark\nBookMark\\E\\x1B[2J\n");
+  run = Cmd({"items", "E\x1b[2J"});
+  EXPECT_EQ(run.out, "t\\x1B]0 x\\x07\t1\t\thttp://a/\\x7F\tc\\u009B1m\t\n");
+}
+
 TEST_F(CliTest, ImportBookmarksOnceThenRefusesTheSameName) {
   m_home.WriteFile("bookmarks.html",
                    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
@@ -155,7 +171,7 @@ TEST_F(CliTest, ImportBookmarksOnceThenRefusesTheSameName) {
   EXPECT_FALSE(fs::exists(m_home.BookMark() + "/X"));  // nothing made for a missing file
 
   // A leading tag the reader does not know (as Safari writes <HTML>) is passed over.
-  m_home.WriteFile("safari.html", "<HTML>\n<DL><p>\n");
+  m_home.WriteFile("safari.html", "<HTML>\n<DL><p>\n<DT><A HREF=\"http://s/\">S</A>\n");
   run = Cmd({"import-bookmarks", m_home.Dir() + "/safari.html", "--name", "Y"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_directory(m_home.BookMark() + "/Y"));

@@ -33,7 +33,12 @@ TEST(BookmarkName, TitleBecomesOneName) {
       {"Title :", "Title"},
       {" Q? ", "Q"},
       {"日本 | 語　*", "日本 語"},
-      {"a\t:\tb", "a\tb"},
+      {"a\t:\tb", "a b"},
+      // Control characters go as forbidden ones do; a tab is a blank.
+      {"ab \x1b", "ab"},
+      {"\x1b[31mred\x1b[0m", "[31mred[0m"},
+      {"a\x01\x7f b\r\n", "a b"},
+      {"tab\there", "tab here"},
       {" two  blanks ", " two  blanks "},
   };
   for (const Row& row : rows) EXPECT_EQ(BKImportName(row.title), row.name) << row.title;

@@ -65,4 +65,29 @@ TEST(BookmarkReaderTest, GivesTheLinesOfTheWholeText) {
   }
 }
 
+// A file written without line breaks: each entry's tag starts a line of its own.
+TEST(BookmarkReaderTest, EntryTagsInsideALineStartLinesOfTheirOwn) {
+  const struct {
+    std::string file;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"<DL><p><DT><A HREF=\"x\">a</A><DD>note<dt><H3>F</H3><dl><p></DL><p>\r\n",
+       {"<DL><p>", "<DT><A HREF=\"x\">a</A>", "<DD>note", "<dt><H3>F</H3>", "<dl><p>", "</DL><p>"}},
+      // An indent before a tag keeps it on its line.
+      {"  <DD>text\n\t<DT><A>x</A>  <DD>y", {"  <DD>text", "\t<DT><A>x</A>  ", "<DD>y"}},
+      // Only those tags, and only whole ones.
+      {"<A>x<DTX><B></dd><DLx</DL", {"<A>x<DTX><B></dd><DLx", "</DL"}},
+      // A heading starts a line unless it is the entry's own.
+      {"<!DOCTYPE x><H1>M</H1><DT> <h3>F</h3><HR><H7>",
+       {"<!DOCTYPE x>", "<H1>M</H1>", "<DT> <h3>F</h3><HR><H7>"}},
+  };
+  BKScratchDir dir;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    BKWriteTestFile(dir.Path("b.html"), row.file);
+    bool failed = true;
+    EXPECT_EQ(ReadLines(dir.Path("b.html"), failed), row.lines);
+  }
+}
+
 }  // namespace

@@ -286,4 +286,20 @@ TEST_F(ImportBrowserCli, LandsAsABookmarkFileImportDoes) {
   EXPECT_FALSE(fs::exists(m_home.BookMark() + "/E"));
 }
 
+// A table without its key, a folder listed as its own child three times:
+// each folder is visited once, so the damage is found, told, and nothing made.
+TEST_F(ImportBrowserCli, ADamagedPlacesTableIsRefusedWithoutFanningOut) {
+  BKPlacesFixture places(m_home.Dir() + "/ff");
+  places.Exec(
+      "CREATE TABLE keyless AS SELECT * FROM moz_bookmarks; DROP TABLE moz_bookmarks;"
+      "ALTER TABLE keyless RENAME TO moz_bookmarks;"
+      "INSERT INTO moz_bookmarks VALUES (11, 2, NULL, 11, 0, 'Dev/Ops', 'g11'),"
+      " (11, 2, NULL, 11, 1, 'Dev/Ops', 'g11'), (11, 2, NULL, 11, 2, 'Dev/Ops', 'g11');");
+  BKRunResult run = Run({"firefox", "--profile", m_home.Dir() + "/ff", "--name", "D"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("places.sqlite is damaged: "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(m_home.BookMark() + "/D"));
+}
+
 }  // namespace

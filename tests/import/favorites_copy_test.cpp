@@ -41,10 +41,31 @@ TEST_F(FavoritesCopyTest, CopiesTheFolderWithItsNameAndEveryFile) {
   EXPECT_FALSE(fs::exists(Dst() + "/Favorites/new.url"));
 }
 
-TEST_F(FavoritesCopyTest, LinksAreCopiedAsLinksAndCopiesIntoItselfRefused) {
-  fs::create_directory_symlink("..", Src() + "/ニュース/up");  // a loop when followed
-  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src(), Dst()));
-  EXPECT_TRUE(fs::is_symlink(Dst() + "/Favorites/ニュース/up"));
+// No link lands in the collection: a file linked inside the source comes as
+// that file; a link to a folder, outside the source or to nothing is counted.
+TEST_F(FavoritesCopyTest, LinksComeAsTheirFilesOrAreSkippedAndCopiesIntoItselfRefused) {
+  m_home.WriteFile("outside/o.url", "x");
+  m_home.MakeDir("outside/dir");
+  const struct {
+    const char* link;
+    std::string target;
+  } skipped[] = {
+      {"ニュース/up", ".."},  // a loop when followed
+      {"out.url", m_home.Dir() + "/outside/o.url"},
+      {"outdir", m_home.Dir() + "/outside/dir"},
+      {"dangling.url", m_home.Dir() + "/none"},
+  };
+  for (const auto& row : skipped) fs::create_symlink(row.target, Src() + "/" + row.link);
+  fs::create_symlink("ニュース/b.url", Src() + "/same.url");
+  int count = -1;
+  ASSERT_TRUE(BKFavoritesCopy::CopyFolder(Src(), Dst(), {}, &count));
+  EXPECT_EQ(count, 4);
+  for (const auto& row : skipped) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Dst() + "/Favorites/" + row.link))) << row.link;
+  }
+  EXPECT_FALSE(fs::is_symlink(Dst() + "/Favorites/same.url"));
+  EXPECT_EQ(m_home.ReadFile("Data/BookMark/IE/Favorites/same.url"), "[DEFAULT]\r\nBASEURL=x\r\n");
+  for (const auto& row : skipped) fs::remove(Src() + "/" + row.link);
 
   // The source given as a link: its content is copied under the link's name.
   fs::create_directory_symlink(Src(), m_home.Dir() + "/fav/Linked");

@@ -107,6 +107,48 @@ TEST_F(ImportBookmarksCli, LinksThatCannotBeWrittenAreNoSuccess) {
   EXPECT_EQ(Url("L1.url"), "http://u1/");  // the rest is imported
 }
 
+// What is written must read back: an oversized link is refused with its
+// reason; a file with no link, or with all its links on one line, is read
+// as one written with line breaks, and finding no link is no success.
+TEST_F(ImportBookmarksCli, SummaryTellsOfOversizedLinksOneLineFilesAndNoLinks) {
+  const std::string oneLine =
+      "<!DOCTYPE NETSCAPE-Bookmark-file-1><H1>Menu</H1><DL><p><DT><A HREF=\"http://u1/\">L1</A>"
+      "<DT><H3>F</H3><DL><p><DT><A HREF=\"http://u2/\">L2</A><DD>note<DT><A "
+      "HREF=\"http://u3/\">L2</A></DL><p></DL><p>";
+  m_home.WriteFile("bookmarks.html", oneLine);
+  BKRunResult run = Import({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Url("L1.url"), "http://u1/");
+  EXPECT_EQ(Url("F/L2.url"), "http://u2/");
+  EXPECT_EQ(Url("F/L2 (2).url"), "http://u3/");
+
+  const struct {
+    const char* name;
+    std::string file;
+    std::string said;
+  } rows[] = {
+      {"oversized", "<DL><DT><A HREF=\"http://" + std::string(1 << 20, 'x') + "\">Big</A>\n",
+       "veldrin: 1 link was not imported: its URL, title or comment is larger than an item file "
+       "may be (1024 KiB)\n"},
+      {"no link", "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<H1>Empty</H1>\n<DL><p>\n</DL>\n", ""},
+      {"not a bookmark file", "just some text", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(m_home.BookMark() + "/B");
+    m_home.WriteFile("bookmarks.html", row.file);
+    run = Import({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string said = row.said.empty() ? "veldrin: no link was found in " + m_home.Dir() +
+                                                    "/bookmarks.html; nothing was imported\n"
+                                              : std::string(kFailed) + "\n" + row.said;
+    EXPECT_EQ(run.err, said);
+    BKRunResult items = BKVeldrinProcess(m_home, {"--home", m_home.Dir(), "items", "B"}).Wait();
+    EXPECT_EQ(items.out, "");
+  }
+}
+
 // A stop signal ends the import with 130 after the block in hand; what was
 // written stays and --resume finishes it.
 TEST_F(ImportBookmarksCli, AStopSignalEndsItWith130AndResumeFinishesIt) {

@@ -9,6 +9,7 @@
 #include "import/netscape_exporter.h"
 #include "import/netscape_importer.h"
 #include "store/doc.h"
+#include "store/text_file.h"
 #include "support/temp_home.h"
 #include "support/veldrin_process.h"
 
@@ -90,6 +91,21 @@ TEST_F(NetscapeExport, ExportThenImportGivesTheSameFoldersAndItems) {
   EXPECT_NE(
       std::find(source.begin(), source.end(), "/R&D 1/Deep|x|http://127.0.0.1:1/x#frag|two lines"),
       source.end());
+}
+
+// The export file is no item: an earlier one of any size is replaced.
+TEST_F(NetscapeExport, ReplacesAnEarlierExportOfAnySize) {
+  Write("BookMark\\A", "http://127.0.0.1:1/a");
+  const std::string path = m_home.Dir() + "/out.html";
+  m_home.WriteFile("out.html", std::string(3 << 20, 'x'));
+  BKRunResult run =
+      BKVeldrinProcess(m_home, {"--home", m_home.Dir(), "export-bookmarks", path}).Wait();
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string text;
+  BKFileError error;
+  ASSERT_TRUE(BKReadWholeFile(path, text, error));
+  EXPECT_LT(text.size(), 4096u);
+  EXPECT_NE(text.find("HREF=\"http://127.0.0.1:1/a\""), std::string::npos);
 }
 
 }  // namespace

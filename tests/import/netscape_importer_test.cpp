@@ -16,6 +16,7 @@
 #include "store/doc.h"
 #include "store/file_error.h"
 #include "store/item.h"
+#include "store/item_file.h"
 #include "store/text_file.h"
 #include "support/message_recorder.h"
 #include "support/scoped_env.h"
@@ -730,3 +731,56 @@ TEST(BookmarkFileLocator, FindsTheUsualPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link of the given URL and comment in a bookmark file of its own.
+std::string LinkLine(const std::string& title, const std::string& url, const std::string& comment) {
+  return "<DT><A HREF=\"" + url + "\">" + title + "</A>\n" +
+         (comment.empty() ? "" : "<DD>" + comment + "\n");
+}
+
+}  // namespace
+
+// The item reader refuses a file over its limit: a link whose item would be
+// larger is refused and counted, never written; one that just fits is written.
+TEST_F(NetscapeImport, LinksTooLargeToReadBackAreRefusedAndCounted) {
+  BKItem probe;
+  probe.m_strTitle = "Fits";
+  probe.m_strURL = "http://a/";
+  const size_t room = kBKItemMaxBytes - BKItemFile::NewFileBytes(probe).size();
+  const std::string fits = "http://a/" + std::string(room, 'x');
+  const std::string over = fits + "x";
+  const std::string big(kBKItemMaxBytes, 'c');
+  BKMessageRecorder messages;
+  ASSERT_TRUE(Import(LinkLine("Fits", fits, "") + LinkLine("Url", over, "") +
+                     LinkLine("Comment", "http://b/", big) + LinkLine("Small", "http://c/", "")));
+  EXPECT_EQ(Result(), (std::set<std::string>{"Fits.url=" + fits, "Small.url=http://c/"}));
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(again.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_EQ(again.Counts().m_nTooLarge, 2);
+  EXPECT_EQ(again.Counts().m_nFailed, 2);
+  EXPECT_EQ(again.Counts().m_nKept, 2);
+  EXPECT_EQ(BKTooLargeText(again.Counts()),
+            "2 links were not imported: its URL, title or comment is larger than an item file may "
+            "be (1024 KiB)");
+}
+
+// A stop signal's flag is seen within the block in hand: a small file is one
+// block, and the import stops at the line after the flag is set.
+TEST_F(NetscapeImport, AStopFlagSetWithinABlockStopsAtTheNextLine) {
+  std::string file = "<H1>T</H1>\n<DL>\n";
+  for (int i = 0; i < 6; ++i) file += "<A HREF=\"http://a/" + std::to_string(i) + "\">L</A>\n";
+  m_home.WriteFile("bookmarks.html", file);
+  BKNetscapeImporter importer("BookMark\\Dest", m_doc);
+  importer.SetStopCheck([&importer] { return importer.Counts().m_nItems >= 2; });
+  EXPECT_FALSE(importer.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_TRUE(importer.Stopped());
+  EXPECT_EQ(importer.Counts().m_nItems, 2);
+  EXPECT_EQ(Result().size(), 3u);  // T and its two items, durable
+
+  BKNetscapeImporter again("BookMark\\Dest", m_doc, true);
+  ASSERT_TRUE(again.Import(m_home.Dir() + "/bookmarks.html"));
+  EXPECT_EQ(again.Counts().m_nKept, 2);
+  EXPECT_EQ(again.Counts().m_nItems, 4);
+}

@@ -159,7 +159,8 @@ TEST_F(LogTest, LogHeldByAnotherRunIsNeitherOpenedNorEmptied) {
   EXPECT_FALSE(m_log.OpenLog(LogPath()));
   ASSERT_EQ(m_messages.Texts().size(), 1u);
   EXPECT_EQ(m_messages.Texts()[0], "ログファイルの作成に失敗しました\n" + LogPath() +
-                                       " へのｱｸｾｽ中に共有違反が発生しました。");
+                                       " へのｱｸｾｽ中に共有違反が発生しました。\n"
+                                       "別の調査が実行中で、そのﾛｸﾞを使用しています");
   EXPECT_EQ(LogBytes(), "lines of the running survey\r\n");
 }
 
