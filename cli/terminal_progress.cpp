@@ -83,8 +83,11 @@ std::string BKFitColumns(const std::string& text, int columns) {
   return text.substr(0, i);
 }
 
-BKTerminalProgress::BKTerminalProgress(BKProgress& progress, FILE* out)
-    : m_progress(progress), m_pOut(out), m_bTerminal(isatty(fileno(out))) {
+BKTerminalProgress::BKTerminalProgress(BKProgress& progress, FILE* out, Clock clock)
+    : m_progress(progress),
+      m_pOut(out),
+      m_bTerminal(isatty(fileno(out))),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {
   m_progress.AddObserver(*this);
 }
 
@@ -127,6 +130,8 @@ bool BKTerminalProgress::Show() {
 
 void BKTerminalProgress::Destroy() {
   if (!m_bShown) return;
+  // The last item surveyed has its line, however soon after the one before.
+  if (!m_bTerminal && m_nSurveyedSeen > m_nSurveyedPrinted) PrintPlain();
   if (m_bTerminal) {
     Draw();
     std::fputc('\n', m_pOut);
@@ -141,18 +146,31 @@ void BKTerminalProgress::Destroy() {
   m_bShown = false;
 }
 
+bool BKTerminalProgress::Due(std::chrono::milliseconds interval) {
+  const auto now = m_clock();
+  if (m_bOutput && now - m_lastOutput < interval) return false;
+  m_bOutput = true;
+  m_lastOutput = now;
+  return true;
+}
+
 void BKTerminalProgress::OnProgressChanged(const BKProgress& progress) {
   if (m_bTerminal) {
-    Draw();
-  } else if (progress.m_nSurveyed > m_nSurveyedPrinted) {
-    // One line per surveyed item as it ends (probes run side by side); items
-    // that were not probed print nothing, nor does the start.
-    std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(progress)).c_str(),
-                 progress.m_nDone, progress.m_nTotal,
-                 BKTerminalText(progress.m_strLastDone).c_str());
-    std::fflush(m_pOut);
-    m_nSurveyedPrinted = progress.m_nSurveyed;
+    // Redrawn for every item, a large survey spends its time on the terminal.
+    if (Due(std::chrono::milliseconds(100))) Draw();
+    return;
   }
+  // Items that were not probed print nothing, nor does the start.
+  m_nSurveyedSeen = progress.m_nSurveyed;
+  if (m_nSurveyedSeen > m_nSurveyedPrinted && Due(std::chrono::seconds(1))) PrintPlain();
+}
+
+void BKTerminalProgress::PrintPlain() {
+  std::fprintf(m_pOut, "%s %d/%d %s\n", BKProgressPercentText(Position(m_progress)).c_str(),
+               m_progress.m_nDone, m_progress.m_nTotal,
+               BKTerminalText(m_progress.m_strLastDone).c_str());
+  std::fflush(m_pOut);
+  m_nSurveyedPrinted = m_nSurveyedSeen;
 }
 
 void BKTerminalProgress::OnStatusLineChanged(const BKProgress& progress) {

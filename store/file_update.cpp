@@ -46,11 +46,14 @@ long long NowMs(clockid_t clock) {
 // that ignores the lock is still writing it: the bytes come from a file that
 // did not change while it was read and had not changed for kSettleMs before.
 // 0, or an errno (EBUSY: it kept changing).
-int ReadSettled(int fd, std::string& bytes, BKFileVersion& version) {
+// opened is the file's status taken at the open, which the first round uses.
+int ReadSettled(int fd, const struct stat& opened, std::string& bytes, BKFileVersion& version) {
   const long long deadline = NowMs(CLOCK_MONOTONIC) + kSettleWaitMs;
+  bool first = true;
   for (;;) {
-    struct stat before;
-    if (fstat(fd, &before) != 0) return errno;
+    struct stat before = opened;
+    if (!first && fstat(fd, &before) != 0) return errno;
+    first = false;
     const long long changed = before.st_ctim.tv_sec * 1000LL + before.st_ctim.tv_nsec / 1000000;
     // A time ahead of ours (another machine's clock) is not waited for.
     const long long age = NowMs(CLOCK_REALTIME) - changed;
@@ -114,11 +117,18 @@ BKUpdateStatus TempFailure(int err) {
 
 // The replacement keeps the owner, group and mode. Without the right to give
 // a file away (not root) the group is kept where we may and the file becomes ours.
+// Each change is a journal transaction of its own, so only what differs from
+// the fresh temporary is changed (most often nothing).
 void KeepOwnerAndMode(int fd, const struct stat& st) {
-  if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-    // the file keeps the group of the folder
+  struct stat fresh;
+  const bool known = fstat(fd, &fresh) == 0;
+  if (!known || fresh.st_uid != st.st_uid || fresh.st_gid != st.st_gid) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // the file keeps the group of the folder
+    }
   }
-  fchmod(fd, st.st_mode & 07777);
+  if (!known || (fresh.st_mode & 07777) != (st.st_mode & 07777)) fchmod(fd, st.st_mode & 07777);
 }
 
 // Creates the locked temporary in dir and writes bytes into it.
@@ -163,7 +173,7 @@ int PlaceRewrite(BKWriteBatch::Pending& p) {
     }
     std::string bytes;
     BKFileVersion version;
-    if (int err = ReadSettled(file.Fd(), bytes, version)) return err;
+    if (int err = ReadSettled(file.Fd(), file.Stat(), bytes, version)) return err;
     if (p.m_edit(true, bytes) == BKEditAnswer::keep) return -1;
     BKWriteTemp temp;
     if (int err = WriteReplacement(temp, dir, bytes, file.Fd(), file.Stat())) return err;
@@ -229,7 +239,10 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     pending->m_strTarget = TargetOf(path);
     const std::string& target = pending->m_strTarget;
     const std::string dir = BKParentDir(target);
-    if (batch) batch->CommitIfPending(target);
+    // A write of this file waiting in the batch goes first: the edit must see
+    // its content. Known by name at once, else (another name of the file) by
+    // what the open found.
+    if (batch) batch->CommitIfPending(target, nullptr);
 
     BKLockedFile file;
     BKLockRule rule;
@@ -237,7 +250,12 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     rule.m_bRegularOnly = true;
     rule.m_nMaxBytes = kBKItemMaxBytes;
     std::string bytes;
-    if (!file.Open(target, O_RDONLY, error, rule)) {
+    bool opened = file.Open(target, O_RDONLY, error, rule);
+    if (opened && batch && batch->CommitIfPending(target, &file.Stat())) {
+      file.Close();  // the commit locks the file itself
+      opened = file.Open(target, O_RDONLY, error, rule);
+    }
+    if (!opened) {
       error.m_strFileName = path;
       if (error.m_cause != BKFileCause::fileNotFound) return BKUpdateStatus::openFailed;
       if (!options.m_bCreate) return BKUpdateStatus::missing;
@@ -267,7 +285,7 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
     }
 
     BKFileVersion version;
-    if (int err = ReadSettled(file.Fd(), bytes, version)) {
+    if (int err = ReadSettled(file.Fd(), file.Stat(), bytes, version)) {
       return fail(err == EBUSY ? BKUpdateStatus::openFailed : BKUpdateStatus::writeFailed, err);
     }
     const struct stat& st = file.Stat();
@@ -334,16 +352,21 @@ void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
 bool BKWriteBatch::IsPending(const std::string& path) const {
   const std::string target = TargetOf(path);
   struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
+  return PendingFor(target, stat(target.c_str(), &st) == 0 ? &st : nullptr);
+}
+
+bool BKWriteBatch::PendingFor(const std::string& target, const struct stat* st) const {
   for (const auto& p : m_pending) {
     if (p->m_strTarget == target) return true;
-    if (exists && !p->m_bNew && p->m_version.SameFile(BKFileVersion::Of(st))) return true;
+    if (st && !p->m_bNew && p->m_version.SameFile(BKFileVersion::Of(*st))) return true;
   }
   return false;
 }
 
-void BKWriteBatch::CommitIfPending(const std::string& target) {
-  if (!m_pending.empty() && IsPending(target)) Commit();
+bool BKWriteBatch::CommitIfPending(const std::string& target, const struct stat* st) {
+  if (m_pending.empty() || !PendingFor(target, st)) return false;
+  Commit();
+  return true;
 }
 
 bool BKWriteBatch::Commit() {
@@ -352,17 +375,20 @@ bool BKWriteBatch::Commit() {
   m_pending.clear();
 
   // One sync per file system makes the content of every temporary durable
-  // before any of them takes its target's place.
+  // before any of them takes its target's place. Syncing each temporary by
+  // itself costs a cache flush of the device each, slower than the one sync
+  // even where other programs are writing.
   std::map<dev_t, int> syncError;
   std::vector<dev_t> devices;
   for (const auto& p : pending) {
-    const int fd = p->m_temp.Fd();
+    // A rewrite's temporary is in its target's folder, on its file system.
+    dev_t dev = p->m_version.m_dev;
     struct stat st;
-    if (fstat(fd, &st) != 0) st.st_dev = 0;
-    devices.push_back(st.st_dev);
-    if (syncError.count(st.st_dev) == 0) {
+    if (p->m_bNew) dev = fstat(p->m_temp.Fd(), &st) == 0 ? st.st_dev : 0;
+    devices.push_back(dev);
+    if (syncError.count(dev) == 0) {
       Step();
-      syncError[st.st_dev] = syncfs(fd) == 0 ? 0 : errno;
+      syncError[dev] = syncfs(p->m_temp.Fd()) == 0 ? 0 : errno;
     }
   }
 

@@ -96,9 +96,10 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
 // renames. Not shared between threads.
 class BKWriteBatch {
  public:
-  // Commits by itself once this many writes are pending (each holds two
-  // descriptors).
-  explicit BKWriteBatch(size_t maxPending = 64);
+  // Commits by itself once this many writes are pending (each holds one
+  // descriptor): each commit is a sync of the whole file system, which waits
+  // for other programs' writes too, so it comes seldom.
+  explicit BKWriteBatch(size_t maxPending = 256);
   ~BKWriteBatch();  // finishes
   BKWriteBatch(const BKWriteBatch&) = delete;
   BKWriteBatch& operator=(const BKWriteBatch&) = delete;
@@ -123,8 +124,11 @@ class BKWriteBatch {
   friend BKUpdateStatus BKUpdateFile(const std::string&, const BKFileEdit&, const BKUpdateOptions&,
                                      BKFileError&, BKWriteBatch*);
   void Add(std::unique_ptr<Pending> pending);
-  // Commits first when the file is pending already: its lock is ours.
-  void CommitIfPending(const std::string& target);
+  // Whether a write of target (st: the file found there, if known) waits.
+  bool PendingFor(const std::string& target, const struct stat* st) const;
+  // Commits first when the file is pending already, so that the next edit
+  // sees that content; true when it did.
+  bool CommitIfPending(const std::string& target, const struct stat* st);
 
   size_t m_nMaxPending;
   std::vector<std::unique_ptr<Pending>> m_pending;

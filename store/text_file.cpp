@@ -80,12 +80,16 @@ bool BKLockedFile::Open(const std::string& path, int flags, BKFileError& error,
                         const BKLockRule& rule) {
   Close();
   int extra = O_CLOEXEC;
+  bool looked = false;  // the path was found acceptable just before the open
   if (rule.m_bRegularOnly) {
     // Look before opening: opening a device can have effects of its own.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !Acceptable(st, rule)) {
-      SetError(error, BKFileCause::accessDenied, path);
-      return false;
+    if (stat(path.c_str(), &st) == 0) {
+      if (!Acceptable(st, rule)) {
+        SetError(error, BKFileCause::accessDenied, path);
+        return false;
+      }
+      looked = true;
     }
     extra |= O_NONBLOCK | O_NOCTTY;  // a FIFO must not hang the open
   }
@@ -96,8 +100,10 @@ bool BKLockedFile::Open(const std::string& path, int flags, BKFileError& error,
       SetError(error, OpenCause(errno, path), path);
       return false;
     }
+    // What was opened is looked at again once locked; only a path not looked
+    // at yet is checked before the lock is waited for.
     struct stat st;
-    if (fstat(fd, &st) != 0 || !Acceptable(st, rule)) {
+    if (!(looked && round == 0) && (fstat(fd, &st) != 0 || !Acceptable(st, rule))) {
       // Reading a folder as a file is refused at the open, as on Windows.
       close(fd);
       SetError(error, BKFileCause::accessDenied, path);

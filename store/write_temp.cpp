@@ -71,8 +71,9 @@ bool BKWriteTemp::Create(const std::string& dir) {
   m_strDir = dir;
   int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    m_fd = fd;  // nobody can reach it before it has a name: locked when it gets one
-    Mark(fd);
+    // Nobody can reach it, nor does a crash leave it, before it has a name:
+    // locked and marked when it gets one.
+    m_fd = fd;
     return true;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -102,11 +103,7 @@ bool BKWriteTemp::Create(const std::string& dir) {
 }
 
 bool BKWriteTemp::LinkAs(const std::string& path) {
-  if (m_strPath.empty()) {
-    if (!LinkUnnamed(m_fd, path)) return false;
-    Unmark(m_fd);
-    return true;
-  }
+  if (m_strPath.empty()) return LinkUnnamed(m_fd, path);  // never marked
   if (renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL) return false;
     // A file system without renameat2 flags: link, then drop the temporary name.
@@ -121,6 +118,7 @@ bool BKWriteTemp::LinkAs(const std::string& path) {
 bool BKWriteTemp::Name() {
   if (!m_strPath.empty()) return true;
   flock(m_fd, LOCK_EX);  // unnamed so far, so nobody else holds it: taken at once
+  Mark(m_fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = m_strDir + "/" + TempName();
     if (LinkUnnamed(m_fd, path)) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,11 +83,12 @@ TEST_F(SurveyCliTest, SurveyStoresTimesAndErrorsThatItemsThenShows) {
   EXPECT_EQ(run.out,
             "Surveyed 3 bookmarks: 1 updated since the last survey, 2 errors.\n"
             "BookMark\tfine\t1995/11/15 15:25:24\n");
-  // Not a terminal: one plain line per surveyed item (none before the first), a
-  // URL without its password.
+  // Not a terminal: plain lines, the first surveyed item's and the last's
+  // (none before the first, at most one a second between), URLs without
+  // their passwords.
   EXPECT_EQ(run.err.find(" 0/"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(m_server.Url("/gone")), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(m_server.Url("/private")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" 3/3 http://"), std::string::npos) << run.err;
+  EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
   EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
   // The settings of a given home are its own, not the user's.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -55,6 +56,50 @@ TEST(TerminalProgressTest, OnATerminalOneLineIsRedrawn) {
             std::string::npos)
       << bytes;
   EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);  // only the closing line end
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
+  return bytes;
+}
+
+// Not a terminal (a log, cron's mail): the first surveyed item, then at most
+// a line a second, and the last item however soon it came; items that were
+// not probed and the start print nothing.
+TEST(TerminalProgressTest, PlainLinesComeAtMostOnceASecondAndTheLastAlways) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* out = fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  {
+    BKProgress progress;
+    BKTerminalProgress line(progress, out, [&] { return now; });
+    line.Show();
+    progress.m_nTotal = 1000;
+    progress.SetProgress(0);  // the start
+    for (int i = 1; i <= 1000; ++i) {
+      progress.m_nDone = i;
+      if (i % 10 != 0) {  // every tenth is not probed
+        progress.m_nSurveyed++;
+        progress.m_strLastDone = "http://127.0.0.1/" + std::to_string(i);
+      }
+      now += std::chrono::milliseconds(3);  // 3 s in all
+      progress.SetProgress(i / 10);
+    }
+    line.Destroy();
+  }
+  fclose(out);
+  const std::string bytes = ReadAll(fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(bytes,
+            "0% 1/1000 http://127.0.0.1/1\n"
+            "33% 335/1000 http://127.0.0.1/335\n"
+            "66% 669/1000 http://127.0.0.1/669\n"
+            "100% 1000/1000 http://127.0.0.1/999\n");
 }
 
 // A stop signal cancels the model, and says so at once where no line is redrawn;
