@@ -10,6 +10,7 @@
 #include "store/doc.h"
 #include "store/file_update.h"
 #include "survey/log.h"
+#include "survey/page_text_verdict.h"
 #include "survey/probe.h"
 #include "survey/probe_result.h"
 #include "survey/progress.h"
@@ -32,7 +33,28 @@ struct BKProbeOutcome {
   std::string m_strStatus;
   bool m_bValidator = false;  // compare it with the stored one; m_stTime if it differs
   BKValidator m_validator;
+  // A fetched body whose text is compared (BKJudgeBody); m_stTime if it changed.
+  // Only the fingerprint: the change is kept until the batch commits.
+  bool m_bBody = false;
+  std::string m_strETag;
+  std::string m_strBodyHash;
+  BKPageText m_fingerprint;  // m_strText left empty
 };
+
+// Stores what a fetched body gave and dates the item when its text (or,
+// without usable text, its ETag or bytes) changed. Every validator is kept,
+// so switching the text comparison on or off dates nothing.
+bool JudgeBody(BKItem& item, const BKProbeOutcome& outcome) {
+  const BKBodyValidators stored{item.m_strValidatorETag, item.m_strValidatorHash,
+                                item.m_strValidatorText};
+  const BKBodyVerdict verdict =
+      BKJudgeBody(stored, outcome.m_strETag, outcome.m_strBodyHash, &outcome.m_fingerprint);
+  item.m_strValidatorETag = verdict.m_store.m_strETag;
+  item.m_strValidatorHash = verdict.m_store.m_strHash;
+  item.m_strValidatorText = verdict.m_store.m_strText;
+  if (verdict.m_bChanged) item.m_stLastUpdate = outcome.m_stTime;
+  return verdict.m_bChanged;
+}
 
 // Feeds the engine folder by folder and writes each item back as its probe
 // ends. Everything here runs on the thread that called BKRunSurvey.
@@ -60,7 +82,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     }
     for (BKItem& item : listed) {
       const bool target = item.m_bSearchTaisyo;
-      items.push_back({item.m_strURL, target});
+      items.push_back(
+          {item.m_strURL, target, BKProbeKnown{item.m_strValidatorETag, item.m_stLastUpdate}});
       if (target) m_targets.emplace(m_nListed, BKTarget{folder, std::move(item)});
       ++m_nListed;
     }
@@ -135,6 +158,18 @@ class BKSurveyLoop : public BKSurveyFeed {
       outcome.m_strStatus = text;
       return outcome;
     }
+    if (result.m_bBody) {
+      outcome.m_bSetStatus = true;
+      outcome.m_bBody = true;
+      outcome.m_strETag = result.m_strETag;
+      outcome.m_strBodyHash = result.m_strBodyHash;
+      if (result.m_page) {
+        outcome.m_fingerprint.m_status = result.m_page->m_status;
+        outcome.m_fingerprint.m_strFingerprint = result.m_page->m_strFingerprint;
+      }
+      outcome.m_stTime = BKNow();
+      return outcome;
+    }
     if (result.m_bValidator) {
       outcome.m_bSetStatus = true;
       outcome.m_bValidator = true;
@@ -174,6 +209,7 @@ class BKSurveyLoop : public BKSurveyFeed {
       if (outcome.m_bValidator) {
         applied->m_bChanged = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
       }
+      if (outcome.m_bBody) applied->m_bChanged = JudgeBody(item, outcome);
       applied->m_bApplied = true;
       return true;
     };
