@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
 #include "survey/survey_record.h"
+#include "survey/text_cache.h"
 #include "survey/url_display.h"
 #include "survey/validator.h"
 
@@ -61,8 +63,10 @@ bool JudgeBody(BKItem& item, const BKProbeOutcome& outcome) {
 class BKSurveyLoop : public BKSurveyFeed {
  public:
   BKSurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
-               const BKDateTime* lastSearch, long long total, BKSurveyResult& result)
-      : m_doc(doc),
+               const BKDateTime* lastSearch, long long total, BKSurveyResult& result,
+               BKTextCache* cache)
+      : m_pCache(cache),
+        m_doc(doc),
         m_folders(folders),
         m_progress(progress),
         m_pLastSearch(lastSearch),
@@ -144,6 +148,10 @@ class BKSurveyLoop : public BKSurveyFeed {
     if (written && m_bUpdated) {
       m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime,
                                                    listed.m_strURL, listed.m_stLastUpdate});
+    }
+    // Only a text that counted goes to the cache, so that it shows what the item's date says.
+    if (written && m_pCache && result.m_page && result.m_page->m_status == BKPageTextStatus::text) {
+      m_pCache->Put(listed.m_strURL, result.m_page->m_strText);
     }
     if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
@@ -230,6 +238,7 @@ class BKSurveyLoop : public BKSurveyFeed {
     return false;
   }
 
+  BKTextCache* m_pCache;
   CBKDoc& m_doc;
   const std::vector<std::string>& m_folders;
   BKProgress& m_progress;
@@ -307,10 +316,16 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   progress.m_nTotal = static_cast<int>(total);
   progress.m_nDone = 0;
 
-  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
-  const bool whole = engine.Run(loop, context.m_options);
+  const BKSurveyOptions& options = context.m_options;
+  std::optional<BKTextCache> cache;
+  if ((options.m_bCompareText || options.m_bKeepText) && !context.m_strTextCacheDir.empty()) {
+    cache.emplace(context.m_strTextCacheDir, uint64_t{1024} * 1024 * options.m_nTextCacheMB);
+  }
+  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result, cache ? &*cache : nullptr);
+  const bool whole = engine.Run(loop, options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
+  if (cache) cache->Trim();
   if (result.m_end == BKSurveyEnd::folderFailed) {
     close();
     return result;

@@ -15,6 +15,7 @@
 #include "support/temp_home.h"
 #include "survey/log.h"
 #include "survey/survey_run.h"
+#include "survey/text_change.h"
 
 namespace {
 
@@ -112,6 +113,13 @@ TEST_F(TextSurveyTest, NoiseMovesNoDateAnEditedSentenceDoes) {
     EXPECT_EQ(item.m_strValidatorText.substr(0, 2), "1:") << step.what;
     EXPECT_EQ(item.m_strValidatorHash.size(), 64u) << step.what;  // still kept
   }
+  // The cache under --home holds the last two texts: the edit, and nothing of the noise.
+  const BKTextChange change = BKItemTextChange(m_home.Dir() + "/cache/", m_server.Url("/harbour"));
+  ASSERT_EQ(change.m_status, BKTextChangeStatus::changed);
+  EXPECT_EQ(change.m_diff.m_vecRemoved,
+            std::vector<std::string>{"Boats are checked at the harbour every Tuesday."});
+  EXPECT_EQ(change.m_diff.m_vecAdded,
+            std::vector<std::string>{"Boats are checked at the harbour every Friday."});
 }
 
 TEST_F(TextSurveyTest, SwitchingTheComparisonOnOrOffDatesNothing) {
