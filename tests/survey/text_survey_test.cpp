@@ -49,13 +49,14 @@ class TextSurveyTest : public ::testing::Test {
     BKClearProxyEnv();
     m_server.SetHandler([this](const Server::Request& request) {
       std::lock_guard<std::mutex> lock(m_mutex);
+      const std::string date = m_strDate.empty() ? "" : "Last-Modified: " + m_strDate + "\r\n";
       if (request.Line().rfind("HEAD ", 0) == 0) {
-        return Server::Reply{Server::Response("200 OK", {"Content-Type: text/html"})};
+        return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + date +
+                             "Content-Length: 0\r\n\r\n"};
       }
-      return Server::Reply{
-          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-          "Content-Length: " +
-          std::to_string(m_strBody.size()) + "\r\n\r\n" + m_strBody};
+      return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                           date + "Content-Length: " + std::to_string(m_strBody.size()) +
+                           "\r\n\r\n" + m_strBody};
     });
     m_context.m_strLastSearch = "2020/01/01 00:00:00";
     BKItem item;
@@ -64,9 +65,10 @@ class TextSurveyTest : public ::testing::Test {
     item.m_stLastUpdate = kBefore;
     ASSERT_TRUE(m_doc.WriteItem("BookMark\\Harbour", item));
   }
-  void Serve(const std::string& body) {
+  void Serve(const std::string& body, const std::string& date = "") {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_strBody = body;
+    m_strDate = date;
   }
   BKSurveyResult Run() {
     BKRecordingProgress progress;
@@ -86,6 +88,7 @@ class TextSurveyTest : public ::testing::Test {
   BKSurveyContext m_context = BKMakeSurveyContext(m_log, m_home.Paths());
   std::mutex m_mutex;
   std::string m_strBody;
+  std::string m_strDate;  // the Last-Modified sent; none when empty
 };
 
 const char* const kSentence = "Boats are checked at the harbour every Tuesday.";
@@ -138,6 +141,29 @@ TEST_F(TextSurveyTest, SwitchingTheComparisonOnOrOffDatesNothing) {
   EXPECT_EQ(Run().m_nUpdated, 0);  // the hash the text comparison kept
   EXPECT_EQ(Item().m_stLastUpdate, kBefore);
   EXPECT_EQ(Item().m_strValidatorText, on.m_strValidatorText);  // left for later
+}
+
+TEST_F(TextSurveyTest, KeepTextKeepsTheTextOfADatedPageFoundUpdated) {
+  m_context.m_options.m_bKeepText = true;
+  const std::string cache = m_home.Dir() + "/cache/";
+  const std::string url = m_server.Url("/harbour");
+  Serve(Page("a1", "today", kSentence), "Tue, 14 May 2024 01:00:00 GMT");
+  Run();
+  Serve(Page("b2", "today", kSentence), "Tue, 14 May 2024 01:00:00 GMT");
+  Run();  // the same date: no GET
+  EXPECT_EQ(BKItemTextChange(cache, url).m_status, BKTextChangeStatus::oneText);
+  Serve(Page("c3", "today", "Boats are checked at the harbour every Friday."),
+        "Wed, 15 May 2024 01:00:00 GMT");
+  EXPECT_EQ(Run().m_nUpdated, 1);
+
+  const BKTextChange change = BKItemTextChange(cache, url);
+  ASSERT_EQ(change.m_status, BKTextChangeStatus::changed);
+  EXPECT_EQ(change.m_diff.m_vecAdded,
+            std::vector<std::string>{"Boats are checked at the harbour every Friday."});
+  int gets = 0;
+  for (const auto& request : m_server.Requests()) gets += request.Line().rfind("GET ", 0) == 0;
+  EXPECT_EQ(gets, 2);  // the first date moved on from the stored one, then the new one
+  EXPECT_TRUE(Item().m_strValidatorText.empty());  // a dated page keeps no validators
 }
 
 TEST_F(TextSurveyTest, WithEveryOptionOffTheSurveyWritesWhatItAlwaysWrote) {
