@@ -57,7 +57,7 @@ const Command kCommands[] = {
      BKCmdSurvey},
     {"config", "config [KEY [VALUE]]",
      "show the survey settings, or one of them, or set one (Modern switches on\n"
-     "      Https, Redirects, GetFallback, ChangeWithoutDate and RetryAfter)",
+     "      Https, Redirects, GetFallback, ChangeWithoutDate, CompareText and RetryAfter)",
      BKCmdConfig},
 };
 
