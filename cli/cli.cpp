@@ -33,6 +33,10 @@ const Command kCommands[] = {
      "      given another URL left out): folder, title, time, URL; --since TIME\n"
      "      lists every item updated at or after TIME (2026-12-15 09:30:00) instead",
      BKCmdChanged},
+    {"diff", "diff ITEM [--json]",
+     "show the lines taken out of and put into an item's page between the last\n"
+     "      two texts a survey kept (CompareText, KeepText), as a unified diff",
+     BKCmdDiff},
     {"export-bookmarks", "export-bookmarks FILE [FOLDER]",
      "write a folder (default BookMark) as a bookmark file that browsers import",
      BKCmdExportBookmarks},
@@ -53,7 +57,7 @@ const Command kCommands[] = {
      BKCmdSurvey},
     {"config", "config [KEY [VALUE]]",
      "show the survey settings, or one of them, or set one (Modern switches on\n"
-     "      Https, Redirects, GetFallback, ChangeWithoutDate and RetryAfter)",
+     "      Https, Redirects, GetFallback, ChangeWithoutDate, CompareText and RetryAfter)",
      BKCmdConfig},
 };
 
@@ -68,8 +72,8 @@ void PrintHelp() {
   std::printf(
       "\nFOLDER is a folder inside the collection: News and BookMark/News both name\n"
       "BookMark\\News; '..' and absolute paths are refused. ITEM is FOLDER/TITLE\n"
-      "(a bare TITLE is in BookMark). With --json, folders, items, changed and survey\n"
-      "print one JSON document instead (its fields: man veldrin).\n"
+      "(a bare TITLE is in BookMark). With --json, folders, items, changed, diff and\n"
+      "survey print one JSON document instead (its fields: man veldrin).\n"
       "\nOptions (anywhere on the line):\n"
       "  --home DIR   use DIR as the program directory: its Data folder holds the\n"
       "               collection, DIR/Veldrin.conf its settings (also VELDRIN_HOME)\n"

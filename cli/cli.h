@@ -48,5 +48,6 @@ int BKCmdMark(BKCliArgs& args);
 int BKCmdUnmark(BKCliArgs& args);
 int BKCmdMkdir(BKCliArgs& args);
 int BKCmdChanged(BKCliArgs& args);
+int BKCmdDiff(BKCliArgs& args);
 int BKCmdExportBookmarks(BKCliArgs& args);
 int BKCmdImportBrowser(BKCliArgs& args);

@@ -22,6 +22,7 @@ class BKItem {
   int m_bSearchTaisyo = 1;
   std::string m_strValidatorETag;  // the page's ETag at the last survey that used it
   std::string m_strValidatorHash;  // SHA-256 (hex) of the page's body, likewise
+  std::string m_strValidatorText;  // "1:" and SHA-256 (hex) of the page's visible text, likewise
 
   // Reads the file at the full path; TRUE when it had a section line. Messages
   // for open and read errors are shown here.

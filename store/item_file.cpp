@@ -8,7 +8,7 @@ namespace {
 bool IsKey(BKLineKind kind) {
   return kind == BKL_URL || kind == BKL_LAST_UPDATE || kind == BKL_SEARCH_TAISYO ||
          kind == BKL_COMMENT || kind == BKL_SEARCHED_STATUS || kind == BKL_VALIDATOR_ETAG ||
-         kind == BKL_VALIDATOR_HASH;
+         kind == BKL_VALIDATOR_HASH || kind == BKL_VALIDATOR_TEXT;
 }
 
 // The line of a key with its value, as a new file would hold it.
@@ -42,6 +42,7 @@ std::vector<KeyChange> ChangedKeys(const BKItem& before, const BKItem& after) {
   add(BKL_SEARCH_TAISYO, before.m_bSearchTaisyo ? "1" : "0", after.m_bSearchTaisyo ? "1" : "0");
   add(BKL_VALIDATOR_ETAG, before.m_strValidatorETag, after.m_strValidatorETag);
   add(BKL_VALIDATOR_HASH, before.m_strValidatorHash, after.m_strValidatorHash);
+  add(BKL_VALIDATOR_TEXT, before.m_strValidatorText, after.m_strValidatorText);
   return changes;
 }
 
@@ -86,6 +87,9 @@ std::string BKItemFile::NewFileBytes(const BKItem& item) {
   }
   if (!item.m_strValidatorHash.empty()) {
     BKItem::WriteEntry(file, item.m_strValidatorHash, BKL_VALIDATOR_HASH);
+  }
+  if (!item.m_strValidatorText.empty()) {
+    BKItem::WriteEntry(file, item.m_strValidatorText, BKL_VALIDATOR_TEXT);
   }
   const std::string text = BKSanitizeUTF8(BKJoinLinesCRLF(file.m_vecLines));
   std::string cp932;
@@ -139,6 +143,7 @@ bool BKItemFile::Read(BKItem& item) const {
       case BKL_SEARCHED_STATUS: item.m_strSearchedStatus = value; break;
       case BKL_VALIDATOR_ETAG: item.m_strValidatorETag = value; break;
       case BKL_VALIDATOR_HASH: item.m_strValidatorHash = value; break;
+      case BKL_VALIDATOR_TEXT: item.m_strValidatorText = value; break;
       case BKL_OTHER: break;
     }
   }

@@ -26,6 +26,7 @@ constexpr Key kKeys[] = {
     {BKL_SEARCHED_STATUS, "SEARCHED_STATUS="},
     {BKL_VALIDATOR_ETAG, "VALIDATOR_ETAG="},
     {BKL_VALIDATOR_HASH, "VALIDATOR_HASH="},
+    {BKL_VALIDATOR_TEXT, "VALIDATOR_TEXT="},
 };
 
 const char* KeyText(BKLineKind kind) {

@@ -18,6 +18,8 @@ enum BKLineKind {
   // the six known lines, and only once a survey has found one.
   BKL_VALIDATOR_ETAG = 8,
   BKL_VALIDATOR_HASH = 9,
+  // The fingerprint of the page's visible text, with its normalisation's version.
+  BKL_VALIDATOR_TEXT = 10,
 };
 
 // Accumulates the lines of an item file before it goes to disk in one piece.

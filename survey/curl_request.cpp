@@ -1,5 +1,6 @@
 #include "survey/curl_request.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "survey/internet_session.h"
@@ -53,6 +54,7 @@ BKCurlRequest::BKCurlRequest(BKTransfer& transfer, const BKProbeRequest& request
       // A body cut short at the hash's limit ends the transfer; libcurl drops
       // that connection itself.
       m_bHashing = true;
+      m_bKeepBody = request.m_bKeepBody;
       ok = ok && curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
            curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
            curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, this) == CURLE_OK;
@@ -93,12 +95,19 @@ BKProbeAnswer BKCurlRequest::Answer(CURLcode rc, std::string error) const {
   answer.m_strHeaders = m_transfer.ResponseHeaders();
   if (m_bHashing) answer.m_strBodyHash = m_hash.Hex();
   answer.m_bBodyCut = m_bCut;
+  if (m_bKeepBody) answer.m_strBody = m_strBody;
   return answer;
 }
 
 size_t BKCurlRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<BKCurlRequest*>(self);
-  if (request->m_hash.Add(data, size * count)) return size * count;
+  const size_t bytes = size * count;
+  // The same bound as the hash: what is kept is what was hashed.
+  if (request->m_bKeepBody) {
+    request->m_strBody.append(data,
+                              std::min(bytes, BK_BODY_HASH_LIMIT - request->m_strBody.size()));
+  }
+  if (request->m_hash.Add(data, bytes)) return bytes;
   request->m_bCut = true;
   return 0;
 }

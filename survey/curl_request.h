@@ -34,6 +34,8 @@ class BKCurlRequest {
   BKCHandle<curl_slist, curl_slist_free_all> m_headers;
   BKBodyHash m_hash;
   bool m_bHashing = false;
+  bool m_bKeepBody = false;
+  std::string m_strBody;  // m_bKeepBody: what went into the hash
   bool m_bCut = false;
   bool m_bAccepted = false;
 };

@@ -7,6 +7,7 @@
 
 #include "store/datetime.h"
 #include "survey/http_headers.h"
+#include "survey/page_text_verdict.h"
 #include "survey/probe_status.h"
 #include "survey/redirect.h"
 #include "survey/retry_after.h"
@@ -49,11 +50,12 @@ BKProbeResult Fail(std::string text) { return {false, std::move(text)}; }
 // What the steps of one probe share; it lives in BKProbeItem's frame, which
 // outlives every step it awaits.
 struct Probe {
-  Probe(BKProbeIo& io, std::string url)
-      : m_io(io), m_options(io.Options()), m_strUrl(std::move(url)) {}
+  Probe(BKProbeIo& io, std::string url, BKProbeKnown known)
+      : m_io(io), m_options(io.Options()), m_strUrl(std::move(url)), m_known(std::move(known)) {}
   BKProbeIo& m_io;
   const BKSurveyOptions& m_options;
   std::string m_strUrl;         // as the item holds it
+  BKProbeKnown m_known;
   std::string m_strRequestUrl;  // as it goes on the wire
   std::string m_strPageUrl;     // where the redirections led
   // GET from the first GET on (fallback or redirection), until the validators.
@@ -175,17 +177,14 @@ std::optional<BKProbeResult> LastModified(const Probe& p) {
   return BKProbeResult{true, lastModified};
 }
 
-// No date to go by: the page's ETag, else what its body hashes to.
-BKProbeStep<BKProbeResult> Validators(Probe& p) {
-  BKProbeResult result{true, ""};
-  result.m_bValidator = true;
-  std::string etag;
-  if (BKFindHeader(p.m_answer.m_strHeaders, "ETag", etag) && !etag.empty()) {
-    result.m_validator = {BKValidatorKind::etag, etag};
-    co_return result;
-  }
+// A GET of the page whose body goes into the hash (and, with keep, comes
+// back whole); its answer becomes p.m_answer.
+Step GetBody(Probe& p, bool keep) {
   p.m_method = BKProbeMethod::getIntoHash;
-  const BKProbeAnswer answer = co_await p.m_io.Perform(Request(p, p.m_strPageUrl));
+  BKProbeRequest request = Request(p, p.m_strPageUrl);
+  request.m_bKeepBody = keep;
+  p.m_answer = co_await p.m_io.Perform(std::move(request));
+  const BKProbeAnswer& answer = p.m_answer;
   if (answer.m_setup != BKProbeAnswer::Setup::ok) co_return Fail(kHeadersFailed);
   // A body cut at the hash's limit ends the transfer early: that is no failure.
   if (answer.m_rc != CURLE_OK && !(answer.m_rc == CURLE_WRITE_ERROR && answer.m_bBodyCut)) {
@@ -195,14 +194,65 @@ BKProbeStep<BKProbeResult> Validators(Probe& p) {
   if (answer.m_nStatus < 200 || answer.m_nStatus > 299) {
     co_return Fail(BKProbeStatusText(answer.m_nStatus));
   }
-  result.m_validator = {BKValidatorKind::bodyHash, answer.m_strBodyHash};
+  co_return std::nullopt;
+}
+
+// The text of the page p.m_answer holds, read here on the worker thread.
+BKPageText PageText(const Probe& p) {
+  std::string contentType;
+  BKFindHeader(p.m_answer.m_strHeaders, "Content-Type", contentType);
+  return BKReadPageText(p.m_answer.m_strBody, contentType);
+}
+
+// No date to go by: the page's ETag, else what its body hashes to. With
+// CompareText only an unchanged ETag spares the body: the text decides.
+BKProbeStep<BKProbeResult> Validators(Probe& p) {
+  BKProbeResult result{true, ""};
+  result.m_bValidator = true;
+  std::string etag;
+  const bool compareText = p.m_options.m_bCompareText;
+  if (BKFindHeader(p.m_answer.m_strHeaders, "ETag", etag) && !etag.empty() &&
+      (!compareText || BKETagUnchanged(p.m_known.m_strETag, etag))) {
+    result.m_validator = {BKValidatorKind::etag, etag};
+    co_return result;
+  }
+  if (auto failed = co_await GetBody(p, compareText)) co_return std::move(*failed);
+  result.m_validator = {BKValidatorKind::bodyHash, p.m_answer.m_strBodyHash};
+  if (compareText) {
+    result.m_bValidator = false;
+    result.m_bBody = true;
+    std::string fresh;
+    if (BKFindHeader(p.m_answer.m_strHeaders, "ETag", fresh) && !fresh.empty()) etag = fresh;
+    result.m_strETag = etag;
+    result.m_strBodyHash = p.m_answer.m_strBodyHash;
+    result.m_page = PageText(p);
+  }
   co_return result;
+}
+
+// KeepText: the page's date moved on past the stored one (a first date only
+// records, as it reports nothing).
+bool DateMovedOn(const Probe& p, const std::string& lastModified) {
+  BKDateTime date;
+  const BKDateTime& stored = p.m_known.m_stLastUpdate;
+  return p.m_options.m_bKeepText && !stored.IsEmpty() && ParseServerTime(lastModified, date) &&
+         BKIsStorableTime(date) && !(date == stored) && IsAtOrAfter(date, stored);
+}
+
+// One GET for the text of a dated page found updated; a failure there
+// leaves the date as the result, without text.
+BKProbeStep<BKProbeResult> WithText(Probe& p, BKProbeResult dated) {
+  if (!co_await GetBody(p, true)) {
+    BKPageText page = PageText(p);
+    if (page.m_status == BKPageTextStatus::text) dated.m_page = std::move(page);
+  }
+  co_return dated;
 }
 
 }  // namespace
 
-BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
-  Probe p(io, std::move(url));
+BKProbeTask BKProbeItem(BKProbeIo& io, std::string url, BKProbeKnown known) {
+  Probe p(io, std::move(url), std::move(known));
   if (BKRequestUrlFor(p.m_strUrl, p.m_options.m_bHttps, p.m_strRequestUrl) != BKUrlCheck::http) {
     co_return Fail(kBadUrl);
   }
@@ -211,7 +261,12 @@ BKProbeTask BKProbeItem(BKProbeIo& io, std::string url) {
   for (Step (*step)(Probe&) : {Head, Credentials, RetryAfter, FallbackGet, Redirects}) {
     if (std::optional<BKProbeResult> end = co_await step(p)) co_return std::move(*end);
   }
-  if (std::optional<BKProbeResult> dated = LastModified(p)) co_return std::move(*dated);
+  if (std::optional<BKProbeResult> dated = LastModified(p)) {
+    if (dated->m_bOk && DateMovedOn(p, dated->m_strText)) {
+      co_return co_await WithText(p, std::move(*dated));
+    }
+    co_return std::move(*dated);
+  }
   co_return co_await Validators(p);
 }
 

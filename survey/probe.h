@@ -31,8 +31,10 @@ class BKCredentialsPrompt {
 // body never read), then Last-Modified or the status's error text. The
 // options for today's web (io.Options()) add https, more hops, a GET when
 // HEAD is refused, waiting on Retry-After, and an ETag or body hash in place
-// of a missing date.
-BKProbeTask BKProbeItem(BKProbeIo& io, std::string url);
+// of a missing date. known: the item's stored ETag and date (an unchanged
+// ETag spares the body when texts are compared; KeepText fetches the text of
+// a page whose date moved on).
+BKProbeTask BKProbeItem(BKProbeIo& io, std::string url, BKProbeKnown known = {});
 
 // True when the probe refused url only because it is https and the Https
 // option was off: the survey's end counts these.

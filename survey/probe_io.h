@@ -55,6 +55,8 @@ struct BKProbeRequest {
   // For this request only (the resend after a 401), with the server's scheme.
   std::optional<BKCredentials> m_credentials;
   long m_nAuthScheme = CURLAUTH_BASIC;
+  // getIntoHash: the body, as far as it is hashed, comes back too (m_strBody).
+  bool m_bKeepBody = false;
 };
 
 struct BKProbeAnswer {
@@ -71,6 +73,7 @@ struct BKProbeAnswer {
   std::string m_strHeaders;   // of the last response, CR LF after each line
   std::string m_strBodyHash;  // getIntoHash: hex digest of the body taken
   bool m_bBodyCut = false;    // getIntoHash: the body went past the limit and was cut
+  std::string m_strBody;      // getIntoHash with m_bKeepBody: the body taken
 };
 
 class BKProbeIo {

@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "survey/survey_record.h"
+#include "survey/text_cache.h"
 
 BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
   const std::string& file = paths.m_szSettingsPath;
@@ -16,6 +17,7 @@ BKSurveyContext BKMakeSurveyContext(BKLog& log, const BKPaths& paths) {
           },
       .m_strSettingsFile = file,
       .m_strRecordPath = BKSurveyRecordPath(paths),
+      .m_strTextCacheDir = BKTextCacheDir(paths),
       .m_options = BKLoadSurveyOptions(file),
   };
 }

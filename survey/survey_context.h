@@ -20,6 +20,9 @@ struct BKSurveyContext {
   // The survey record each ended survey replaces (survey/survey_record.h);
   // empty: none is kept.
   std::string m_strRecordPath;
+  // The kept page texts (survey/text_cache.h), with CompareText or KeepText;
+  // empty: none are kept.
+  std::string m_strTextCacheDir;
   // Connections and today's-web options; the defaults unless the front end
   // loaded them (BKLoadSurveyOptions) or a terminal option changed them.
   BKSurveyOptions m_options;

@@ -24,6 +24,7 @@
 struct BKSurveyItem {
   std::string m_strUrl;
   bool m_bProbe = true;  // false: only counted, in its turn
+  BKProbeKnown m_known;  // what the item file held, for the probe
 };
 
 // What the worker tells the dispatcher, in the order it happened.

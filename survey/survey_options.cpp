@@ -26,8 +26,10 @@ constexpr BKSurveyKey kKeys[] = {
     {"ChangeWithoutDate", BKKeyKind::flag},
     {"CompareText", BKKeyKind::flag},
     {"RetryAfter", BKKeyKind::flag},
+    {"KeepText", BKKeyKind::flag},
     {"Connections", BKKeyKind::number, 1, 64},
     {"ConnectionsPerHost", BKKeyKind::number, 1, 16},
+    {"TextCacheMB", BKKeyKind::number, 1, 100000},
     {"UserAgent", BKKeyKind::text},
 };
 
@@ -57,6 +59,7 @@ auto Flag(Settings& s, const std::string& name) -> decltype(&s.m_bModern) {
   if (name == "ChangeWithoutDate") return &o.m_bChangeWithoutDate;
   if (name == "CompareText") return &o.m_bCompareText;
   if (name == "RetryAfter") return &o.m_bRetryAfter;
+  if (name == "KeepText") return &o.m_bKeepText;
   return nullptr;
 }
 
@@ -66,6 +69,7 @@ auto Number(Settings& s, const std::string& name) -> decltype(&s.m_options.m_nRe
   if (name == "Redirects") return &o.m_nRedirects;
   if (name == "Connections") return &o.m_nConnections;
   if (name == "ConnectionsPerHost") return &o.m_nConnectionsPerHost;
+  if (name == "TextCacheMB") return &o.m_nTextCacheMB;
   return nullptr;
 }
 

@@ -19,6 +19,10 @@ struct BKSurveyOptions {
   bool m_bChangeWithoutDate = false;  // no Last-Modified: compare ETag or body hash
   bool m_bCompareText = false;        // ...and for an HTML page, its visible text, not its bytes
   bool m_bRetryAfter = false;         // 429/503 with Retry-After: wait, ask once more
+  // A page whose Last-Modified moved on is fetched once more with GET, so
+  // that its text (and what changed) is kept too; not part of Modern.
+  bool m_bKeepText = false;
+  int m_nTextCacheMB = 200;  // bound of the kept page texts (survey/text_cache.h)
   std::string m_strUserAgent = "Veldrin";
 
   // Switches on every option for today's web (the window's one switch, the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -10,11 +11,13 @@
 #include "store/doc.h"
 #include "store/file_update.h"
 #include "survey/log.h"
+#include "survey/page_text_verdict.h"
 #include "survey/probe.h"
 #include "survey/probe_result.h"
 #include "survey/progress.h"
 #include "survey/survey_engine.h"
 #include "survey/survey_record.h"
+#include "survey/text_cache.h"
 #include "survey/url_display.h"
 #include "survey/validator.h"
 
@@ -32,15 +35,38 @@ struct BKProbeOutcome {
   std::string m_strStatus;
   bool m_bValidator = false;  // compare it with the stored one; m_stTime if it differs
   BKValidator m_validator;
+  // A fetched body whose text is compared (BKJudgeBody); m_stTime if it changed.
+  // Only the fingerprint: the change is kept until the batch commits.
+  bool m_bBody = false;
+  std::string m_strETag;
+  std::string m_strBodyHash;
+  BKPageText m_fingerprint;  // m_strText left empty
 };
+
+// Stores what a fetched body gave and dates the item when its text (or,
+// without usable text, its ETag or bytes) changed. Every validator is kept,
+// so switching the text comparison on or off dates nothing.
+bool JudgeBody(BKItem& item, const BKProbeOutcome& outcome) {
+  const BKBodyValidators stored{item.m_strValidatorETag, item.m_strValidatorHash,
+                                item.m_strValidatorText};
+  const BKBodyVerdict verdict =
+      BKJudgeBody(stored, outcome.m_strETag, outcome.m_strBodyHash, &outcome.m_fingerprint);
+  item.m_strValidatorETag = verdict.m_store.m_strETag;
+  item.m_strValidatorHash = verdict.m_store.m_strHash;
+  item.m_strValidatorText = verdict.m_store.m_strText;
+  if (verdict.m_bChanged) item.m_stLastUpdate = outcome.m_stTime;
+  return verdict.m_bChanged;
+}
 
 // Feeds the engine folder by folder and writes each item back as its probe
 // ends. Everything here runs on the thread that called BKRunSurvey.
 class BKSurveyLoop : public BKSurveyFeed {
  public:
   BKSurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
-               const BKDateTime* lastSearch, long long total, BKSurveyResult& result)
-      : m_doc(doc),
+               const BKDateTime* lastSearch, long long total, BKSurveyResult& result,
+               BKTextCache* cache)
+      : m_pCache(cache),
+        m_doc(doc),
         m_folders(folders),
         m_progress(progress),
         m_pLastSearch(lastSearch),
@@ -60,7 +86,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     }
     for (BKItem& item : listed) {
       const bool target = item.m_bSearchTaisyo;
-      items.push_back({item.m_strURL, target});
+      items.push_back(
+          {item.m_strURL, target, BKProbeKnown{item.m_strValidatorETag, item.m_stLastUpdate}});
       if (target) m_targets.emplace(m_nListed, BKTarget{folder, std::move(item)});
       ++m_nListed;
     }
@@ -122,6 +149,10 @@ class BKSurveyLoop : public BKSurveyFeed {
       m_updated.emplace_back(index, BKSurveyUpdate{folder, listed.m_strTitle, outcome.m_stTime,
                                                    listed.m_strURL, listed.m_stLastUpdate});
     }
+    // Only a text that counted goes to the cache, so that it shows what the item's date says.
+    if (written && m_pCache && result.m_page && result.m_page->m_status == BKPageTextStatus::text) {
+      m_pCache->Put(listed.m_strURL, result.m_page->m_strText);
+    }
     if (outcome.m_bFailed) m_probeFailed.insert(m_doc.ItemFullPath(itemRel));
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
   }
@@ -133,6 +164,18 @@ class BKSurveyLoop : public BKSurveyFeed {
       outcome.m_bFailed = true;
       outcome.m_bSetStatus = true;
       outcome.m_strStatus = text;
+      return outcome;
+    }
+    if (result.m_bBody) {
+      outcome.m_bSetStatus = true;
+      outcome.m_bBody = true;
+      outcome.m_strETag = result.m_strETag;
+      outcome.m_strBodyHash = result.m_strBodyHash;
+      if (result.m_page) {
+        outcome.m_fingerprint.m_status = result.m_page->m_status;
+        outcome.m_fingerprint.m_strFingerprint = result.m_page->m_strFingerprint;
+      }
+      outcome.m_stTime = BKNow();
       return outcome;
     }
     if (result.m_bValidator) {
@@ -174,6 +217,7 @@ class BKSurveyLoop : public BKSurveyFeed {
       if (outcome.m_bValidator) {
         applied->m_bChanged = BKApplyValidator(item, outcome.m_validator, outcome.m_stTime);
       }
+      if (outcome.m_bBody) applied->m_bChanged = JudgeBody(item, outcome);
       applied->m_bApplied = true;
       return true;
     };
@@ -194,6 +238,7 @@ class BKSurveyLoop : public BKSurveyFeed {
     return false;
   }
 
+  BKTextCache* m_pCache;
   CBKDoc& m_doc;
   const std::vector<std::string>& m_folders;
   BKProgress& m_progress;
@@ -271,10 +316,16 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   progress.m_nTotal = static_cast<int>(total);
   progress.m_nDone = 0;
 
-  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result);
-  const bool whole = engine.Run(loop, context.m_options);
+  const BKSurveyOptions& options = context.m_options;
+  std::optional<BKTextCache> cache;
+  if ((options.m_bCompareText || options.m_bKeepText) && !context.m_strTextCacheDir.empty()) {
+    cache.emplace(context.m_strTextCacheDir, uint64_t{1024} * 1024 * options.m_nTextCacheMB);
+  }
+  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result, cache ? &*cache : nullptr);
+  const bool whole = engine.Run(loop, options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();
+  if (cache) cache->Trim();
   if (result.m_end == BKSurveyEnd::folderFailed) {
     close();
     return result;

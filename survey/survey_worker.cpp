@@ -366,7 +366,8 @@ void Worker::StartItem(Pending pending) {
   auto io =
       std::make_unique<ItemIo>(*this, pending.m_nIndex, m_pSession->Acquire(pending.m_nIndex));
   ItemIo& ref = *io;
-  ref.m_task = BKProbeItem(ref, std::move(pending.m_item.m_strUrl));
+  ref.m_task =
+      BKProbeItem(ref, std::move(pending.m_item.m_strUrl), std::move(pending.m_item.m_known));
   ref.m_hWaiting = ref.m_task.Handle();
   run.m_items.emplace(pending.m_nIndex, std::move(io));
   Resume(ref);

@@ -22,8 +22,8 @@ TEST_F(ConfigCliTest, ListsReadsAndWritesTheSurveyKeys) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out,
             "Modern=false\nHttps=false\nRedirects=1\nGetFallback=false\nChangeWithoutDate=false\n"
-            "CompareText=false\nRetryAfter=false\nConnections=8\nConnectionsPerHost=2\n"
-            "UserAgent=Veldrin\n");
+            "CompareText=false\nRetryAfter=false\nKeepText=false\nConnections=8\n"
+            "ConnectionsPerHost=2\nTextCacheMB=200\nUserAgent=Veldrin\n");
 
   EXPECT_EQ(Config({"modern", "true"}).status, 0);
   EXPECT_EQ(Config({"UserAgent", "Veldrin (test)"}).status, 0);

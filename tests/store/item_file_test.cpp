@@ -147,9 +147,15 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
        [](BKItem& item) {
          item.m_strValidatorETag = "W/\"a b\"";
          item.m_strValidatorHash = "e3b0";
+         item.m_strValidatorText = "1:9f86";
        },
        "[InternetShortcut]\r\nURL=u\r\nLAST_UPDATE=\r\nCOMMENT=\r\nSEARCHED_STATUS=\r\n"
-       "SEARCH_TAISYO=1\r\nVALIDATOR_ETAG=W/\"a b\"\r\nVALIDATOR_HASH=e3b0\r\n[Other]\r\nX=1\r\n"},
+       "SEARCH_TAISYO=1\r\nVALIDATOR_ETAG=W/\"a b\"\r\nVALIDATOR_HASH=e3b0\r\n"
+       "VALIDATOR_TEXT=1:9f86\r\n[Other]\r\nX=1\r\n"},
+      {"a text fingerprint of another version is replaced; unknown keys stay",
+       "[InternetShortcut]\r\nVALIDATOR_TEXT=0:ab\r\nVALIDATOR_SOON=x\r\nVALIDATOR_HASH=ab\r\n",
+       [](BKItem& item) { item.m_strValidatorText = "1:cd"; },
+       "[InternetShortcut]\r\nVALIDATOR_TEXT=1:cd\r\nVALIDATOR_SOON=x\r\nVALIDATOR_HASH=ab\r\n"},
       {"a changed validator rewrites its own line only",
        "[InternetShortcut]\r\nvalidator_etag=\"1\"\r\nVALIDATOR_HASH=ab\r\n",
        [](BKItem& item) { item.m_strValidatorETag = "\"2\""; },
@@ -174,6 +180,7 @@ TEST(ItemFileTest, UpdateRewritesOnlyTheLinesOfChangedKeys) {
     EXPECT_EQ(back.m_bSearchTaisyo, item.m_bSearchTaisyo) << c.what;
     EXPECT_EQ(back.m_strValidatorETag, item.m_strValidatorETag) << c.what;
     EXPECT_EQ(back.m_strValidatorHash, item.m_strValidatorHash) << c.what;
+    EXPECT_EQ(back.m_strValidatorText, item.m_strValidatorText) << c.what;
     EXPECT_FALSE(again.Update(back)) << c.what;
   }
 }
@@ -192,9 +199,11 @@ TEST(ItemFileTest, NewFileIsSixLinesInCp932OrUtf8WithTheBomOnItsOwnLine) {
   // A surveyed item keeps what the survey compares, after the six lines.
   item.m_strComment.clear();
   item.m_strValidatorHash = "e3b0c442";
+  item.m_strValidatorText = "1:9f86";
   EXPECT_EQ(BKItemFile::NewFileBytes(item),
             "[InternetShortcut]\r\nURL=http://127.0.0.1/\x95\x5C\r\nLAST_UPDATE=\r\nCOMMENT=\r\n"
-            "SEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\nVALIDATOR_HASH=e3b0c442\r\n");
+            "SEARCHED_STATUS=\r\nSEARCH_TAISYO=1\r\nVALIDATOR_HASH=e3b0c442\r\n"
+            "VALIDATOR_TEXT=1:9f86\r\n");
 }
 
 }  // namespace

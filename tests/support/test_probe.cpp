@@ -14,7 +14,7 @@ class OneUrlFeed : public BKSurveyFeed {
   bool NextItems(std::vector<BKSurveyItem>& items) override {
     if (m_bGiven) return false;
     m_bGiven = true;
-    items.push_back({m_strUrl, true});
+    items.push_back({m_strUrl, true, {}});
     return true;
   }
   bool ItemDone(long, const BKProbeResult* result) override {

@@ -20,6 +20,7 @@ class BKFakeProbeIo : public BKProbeIo {
     std::string m_strUrl;
     std::string m_strUser;  // empty without credentials
     long m_nAuthScheme;
+    bool m_bKeepBody;
   };
 
   explicit BKFakeProbeIo(BKSurveyOptions options = {}) : m_options(std::move(options)) {}
@@ -37,8 +38,8 @@ class BKFakeProbeIo : public BKProbeIo {
     return answer;
   }
 
-  BKProbeResult Probe(const std::string& url) {
-    BKProbeTask task = BKProbeItem(*this, url);
+  BKProbeResult Probe(const std::string& url, BKProbeKnown known = {}) {
+    BKProbeTask task = BKProbeItem(*this, url, std::move(known));
     task.Handle().resume();
     return task.Done() ? task.Result() : BKProbeResult(false, "still waiting");
   }
@@ -52,7 +53,7 @@ class BKFakeProbeIo : public BKProbeIo {
   bool StartTransfer(BKProbeRequest request, std::coroutine_handle<>) override {
     m_vecSent.push_back({request.m_method, request.m_strUrl,
                          request.m_credentials ? request.m_credentials->User() : "",
-                         request.m_nAuthScheme});
+                         request.m_nAuthScheme, request.m_bKeepBody});
     auto it = m_script.find({request.m_method, request.m_strUrl});
     if (it == m_script.end()) {
       m_answer = {};

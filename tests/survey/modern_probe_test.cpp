@@ -58,6 +58,8 @@ class ModernProbeTest : public ::testing::Test {
     m_probe = std::make_unique<BKTestProbe>(m_progress, m_log, nullptr);
     ASSERT_TRUE(m_probe->OpenSurveySession(m_home.Dir() + "/Data/Log.txt"));
     m_modern.SetModern();
+    // The ETag and the bytes; texts are compared in probe_steps_test and text_survey_test.
+    m_modern.m_bCompareText = false;
   }
   void TearDown() override { m_probe->CloseSurveySession(); }
 

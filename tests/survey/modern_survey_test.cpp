@@ -79,6 +79,7 @@ class ModernSurveyTest : public ::testing::Test {
 
 TEST_F(ModernSurveyTest, ADifferingValidatorMarksThePageUpdatedAtTheSurveyTime) {
   m_context.m_options.SetModern();
+  m_context.m_options.m_bCompareText = false;  // the ETag and the bytes alone
   struct Case {
     const char* title;
     std::string path, etag, hash;  // stored before the run

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "survey/fake_probe_io.h"
 
 namespace {
@@ -116,8 +118,11 @@ TEST(ProbeStepsTest, WithoutADateTheETagOrTheBodyHashStandsIn) {
       {{"Last-Modified: someday"}, hashed, BKValidatorKind::bodyHash, "abc", 2},
       {{}, cut, BKValidatorKind::bodyHash, "abc", 2},
   };
+  // The bytes, as without CompareText.
+  BKSurveyOptions options = Modern();
+  options.m_bCompareText = false;
   for (const Row& row : rows) {
-    BKFakeProbeIo io(Modern());
+    BKFakeProbeIo io(options);
     io.Answer(Method::head, kUrl, BKFakeProbeIo::Status(200, row.headers));
     io.Answer(Method::getIntoHash, kUrl, row.hashGet);
 
@@ -129,6 +134,101 @@ TEST(ProbeStepsTest, WithoutADateTheETagOrTheBodyHashStandsIn) {
     EXPECT_EQ(result.m_validator.m_strValue, row.value);
     EXPECT_EQ(io.m_vecSent.size(), row.sent);
   }
+}
+
+// A page of the test's own with enough text to be compared.
+BKProbeAnswer HtmlPage(const std::vector<std::string>& headers, const std::string& sentence) {
+  BKProbeAnswer page = BKFakeProbeIo::Status(200, headers);
+  page.m_strHeaders += "Content-Type: text/html; charset=utf-8\r\n";
+  page.m_strBody =
+      "<html><head><title>Notes</title></head><body><p>" + sentence +
+      "</p><p>The second paragraph says enough to make this a page of real text "
+      "that a reader would read, and a third sentence for good measure.</p></body></html>";
+  page.m_strBodyHash = "bytes-" + sentence;
+  return page;
+}
+
+TEST(ProbeStepsTest, ComparingTextsOnlyAnUnchangedETagSparesTheBody) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> headers;  // of the HEAD
+    std::string knownETag;
+    bool fetched;
+    std::string etag;  // the one the result carries
+  };
+  const Row rows[] = {
+      {"the stored ETag", {"ETag: \"v1\""}, "\"v1\"", false, ""},
+      {"another ETag", {"ETag: \"v2\""}, "\"v1\"", true, "\"v2\""},
+      {"an ETag never stored", {"ETag: \"v2\""}, "", true, "\"v2\""},
+      {"no ETag", {}, "\"v1\"", true, ""},
+  };
+  for (const Row& row : rows) {
+    BKFakeProbeIo io(Modern());
+    io.Answer(Method::head, kUrl, BKFakeProbeIo::Status(200, row.headers));
+    io.Answer(Method::getIntoHash, kUrl, HtmlPage(row.headers, "A sentence of the page."));
+
+    const BKProbeResult result = io.Probe(kUrl, {row.knownETag, {}});
+
+    EXPECT_TRUE(result.m_bOk) << row.what;
+    ASSERT_EQ(io.m_vecSent.size(), row.fetched ? 2u : 1u) << row.what;
+    EXPECT_EQ(result.m_bBody, row.fetched) << row.what;
+    if (!row.fetched) {
+      // Judged as before: the same ETag, unchanged.
+      EXPECT_TRUE(result.m_bValidator);
+      EXPECT_EQ(result.m_validator.m_strValue, row.knownETag);
+      continue;
+    }
+    EXPECT_TRUE(io.m_vecSent[1].m_bKeepBody) << row.what;
+    EXPECT_EQ(result.m_strETag, row.etag) << row.what;
+    EXPECT_EQ(result.m_strBodyHash, "bytes-A sentence of the page.") << row.what;
+    ASSERT_TRUE(result.m_page) << row.what;
+    EXPECT_EQ(result.m_page->m_status, BKPageTextStatus::text) << row.what;
+    EXPECT_NE(result.m_page->m_strText.find("A sentence of the page."), std::string::npos);
+  }
+}
+
+TEST(ProbeStepsTest, KeepTextFetchesADatedPageOnlyWhenItsDateMovedOn) {
+  BKDateTime stored;  // the date kDate names, in Japan time
+  ASSERT_TRUE(ParseServerTime("Wed, 15 Nov 1995 06:25:24 GMT", stored));
+  BKDateTime earlier = stored;
+  earlier.wYear = 1990;
+  struct Row {
+    const char* what;
+    bool keepText;
+    BKDateTime known;
+    bool fetched;
+  };
+  const Row rows[] = {
+      {"moved on", true, earlier, true},
+      {"the same date", true, stored, false},
+      {"no date stored yet", true, {}, false},
+      {"KeepText off", false, earlier, false},
+  };
+  for (const Row& row : rows) {
+    BKSurveyOptions options;
+    options.m_bKeepText = row.keepText;
+    BKFakeProbeIo io(options);
+    io.Answer(Method::head, kUrl, BKFakeProbeIo::Status(200, {kDate}));
+    io.Answer(Method::getIntoHash, kUrl, HtmlPage({kDate}, "A sentence of the page."));
+
+    const BKProbeResult result = io.Probe(kUrl, {"", row.known});
+
+    // The date decides as always; the text only comes along.
+    EXPECT_TRUE(result.m_bOk) << row.what;
+    EXPECT_EQ(result.m_strText, kDate.substr(strlen("Last-Modified: "))) << row.what;
+    EXPECT_FALSE(result.m_bBody || result.m_bValidator) << row.what;
+    EXPECT_EQ(io.m_vecSent.size(), row.fetched ? 2u : 1u) << row.what;
+    EXPECT_EQ(result.m_page.has_value(), row.fetched) << row.what;
+  }
+  // A GET that fails leaves the date, without text.
+  BKSurveyOptions options;
+  options.m_bKeepText = true;
+  BKFakeProbeIo io(options);
+  io.Answer(Method::head, kUrl, BKFakeProbeIo::Status(200, {kDate}));
+  io.Answer(Method::getIntoHash, kUrl, BKFakeProbeIo::Status(500));
+  const BKProbeResult result = io.Probe(kUrl, {"", earlier});
+  EXPECT_TRUE(result.m_bOk);
+  EXPECT_FALSE(result.m_page);
 }
 
 TEST(ProbeStepsTest, NoHandleAndRefusedOptionsFailBeforeTheWire) {

@@ -238,7 +238,7 @@ TEST_F(SurveyEngineTest, CancelDuringThePromptLeavesTheItemAsItWas) {
 class BKThrowingFeed : public BKSurveyFeed {
  public:
   bool NextItems(std::vector<BKSurveyItem>& items) override {
-    items.push_back({m_strUrl, true});
+    items.push_back({m_strUrl, true, {}});
     return false;
   }
   bool ItemDone(long, const BKProbeResult*) override { throw std::runtime_error("feed"); }

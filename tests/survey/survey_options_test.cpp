@@ -62,6 +62,8 @@ TEST(SurveyOptionsTest, SavedSettingsLoadBackAndTheSwitchAppliesOnTop) {
   const BKSurveyOptions o = BKLoadSurveyOptions(home.SettingsFile());
   EXPECT_TRUE(o.m_bHttps && o.m_bGetFallback && o.m_bChangeWithoutDate && o.m_bCompareText &&
               o.m_bRetryAfter);
+  EXPECT_FALSE(o.m_bKeepText);  // a GET for every dated change: only when asked for
+  EXPECT_EQ(o.m_nTextCacheMB, 200);
   EXPECT_EQ(o.m_nRedirects, 9);  // more than the switch's 5 was asked for
   EXPECT_EQ(o.m_nConnections, 3);
   EXPECT_EQ(o.m_strUserAgent, "Agent X");
