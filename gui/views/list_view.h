@@ -4,6 +4,7 @@
 // as read and formats only the rows on screen. Every command reads the files
 // again through the store. It offers the item commands; the frame binds them.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "store/doc.h"
 #include "store/item_commands.h"
+#include "gui/views/updated_pages.h"
 
 class BKFolderTarget;
 struct BKAppState;
@@ -48,6 +50,11 @@ class CFriendListView : public wxListView, public BKDocObserver {
   const BKListRow& GetRow(long row) const { return m_rows[static_cast<size_t>(row)]; }
   bool InsertItemRow(const BKItem& item, int image, long row);
   int GetItemImage(const BKItem& item) const;
+  // The picture of an item listed in folder: before a survey of this run, the
+  // last record's unopened items are marked updated too.
+  int GetRowImage(const BKItem& item, const std::string& folder) const;
+  // The last record is being read for the updated pages (list_record_pages.cpp).
+  bool LoadingUpdatedPages() const;
 
   // Item commands (item_commands.cpp): the menu bar's while this pane is
   // active, and the pop-up's.
@@ -93,6 +100,13 @@ class CFriendListView : public wxListView, public BKDocObserver {
   void OpenFirstSelected();
   void OpenRow(long row);
   void OnContextMenu(wxContextMenuEvent& event);
+  // The updated pages (list_record_pages.cpp): the rows emptied and the
+  // record read off the window's thread; its pages shown when they arrive.
+  void StartRecordPages();
+  void ShowUpdatedPages();
+  void OnRecordPages(BKRecordPages&& pages);
+  // An opened row leaves the updated pages; the record notes it.
+  void NoteOpened(long row);
 
   CBKDoc& m_doc;
   const BKFolderTarget& m_folders;
@@ -101,6 +115,9 @@ class CFriendListView : public wxListView, public BKDocObserver {
   bool m_bUpdatedPages = false;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
+  // The last record's unopened pages as last read, and their reader.
+  BKUnopenedPages m_unopened;
+  std::unique_ptr<CUpdatedPagesLoader> m_pPagesLoader;
 
   wxDECLARE_EVENT_TABLE();
 };
