@@ -37,6 +37,9 @@ void CMainFrame::BindCommands() {
   const auto onItems = [idle, treeActive] { return idle() && !treeActive(); };
   const auto mayMakeItem = [idle, list] { return idle() && list->MayMakeItem(); };
   const auto surveyBelow = [survey] { return survey->MaySurveyFromSelected(); };
+  // Where 変更内容を表示 finds an item's kept change: none until the survey's
+  // kept page texts are connected here.
+  list->SetPageChangeSource(BKPageChangeSource{});
 
   const BKCommand commands[] = {
       // 調査
@@ -63,13 +66,18 @@ void CMainFrame::BindCommands() {
       {ID_POPUP_ITEM_DELETE, [list] { list->DeleteItems(); }, idle},
       {ID_POPUP_ITEM_NEW, [list] { list->NewItem(); }, mayMakeItem},
       {ID_POPUP_ITEM_PROPERTY, [list] { list->ShowItemProperties(); }, idle},
+      {ID_ITEM_SHOW_CHANGE, [list] { list->ShowPageChange(); },
+       [=] { return onItems() && list->SelectionHasChange(); }},
+      {ID_POPUP_ITEM_SHOW_CHANGE, [list] { list->ShowPageChange(); },
+       [=] { return idle() && list->SelectionHasChange(); }},
       // ﾂｰﾙ
       {ID_IMPORT_FAVORITES, [imports] { imports->ImportFavorites(); }, idle},
       {ID_IMPORT_NETSCAPE, [imports] { imports->ImportNetscape(); }, idle},
       {ID_IMPORT_FIREFOX, [imports] { imports->ImportBrowser(BKBrowser::firefox); }, idle},
       {ID_IMPORT_CHROMIUM, [imports] { imports->ImportBrowser(BKBrowser::chromium); }, idle},
       {ID_SHOW_LOG, [survey] { survey->ShowLog(); }, {}},
-      {ID_SETTINGS, [this] { BKEditSurveySettings(this, m_surveyContext.m_strSettingsFile); }, idle},
+      {ID_SETTINGS, [this] { BKEditSurveySettings(this, m_surveyContext.m_strSettingsFile); },
+       idle},
       // 表示
       {ID_VIEW_STATUS_BAR, [this] { ToggleStatusBar(); }, {}},
       {ID_NEXT_PANE, [this] { NextPane(); }, {}},

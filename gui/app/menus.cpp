@@ -27,6 +27,7 @@ wxMenuBar* BKCreateMainMenu() {
   auto* operate = new wxMenu;
   operate->AppendSubMenu(folders, L"ﾌｫﾙﾀﾞを操作(&F)");
   operate->AppendSubMenu(items, L"ｱｲﾃﾑを操作(&I)");
+  operate->Append(ID_ITEM_SHOW_CHANGE, L"変更内容を表示(&C)");
   operate->Append(ID_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)");
 
   wxMenu* tools = BKMakeMenu({

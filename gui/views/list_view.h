@@ -5,6 +5,7 @@
 // again through the store. It offers the item commands; the frame binds them.
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "store/doc.h"
 #include "store/item_commands.h"
+#include "gui/views/page_change.h"
 #include "gui/views/updated_pages.h"
 
 class BKFolderTarget;
@@ -55,6 +57,12 @@ class CFriendListView : public wxListView, public BKDocObserver {
   int GetRowImage(const BKItem& item, const std::string& folder) const;
   // The last record is being read for the updated pages (list_record_pages.cpp).
   bool LoadingUpdatedPages() const;
+
+  // 変更内容を表示 (list_page_change.cpp): where kept changes are found (the
+  // frame's), whether the first selected item has one, and its dialog.
+  void SetPageChangeSource(BKPageChangeSource source) { m_changeSource = std::move(source); }
+  bool SelectionHasChange() const;
+  void ShowPageChange();
 
   // Item commands (item_commands.cpp): the menu bar's while this pane is
   // active, and the pop-up's.
@@ -118,6 +126,7 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // The last record's unopened pages as last read, and their reader.
   BKUnopenedPages m_unopened;
   std::unique_ptr<CUpdatedPagesLoader> m_pPagesLoader;
+  BKPageChangeSource m_changeSource;
 
   wxDECLARE_EVENT_TABLE();
 };

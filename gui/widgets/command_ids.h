@@ -38,6 +38,8 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32794, 32794 - BK_OWN_COMMAND_OFFSET},  // Firefoxのﾌﾞｯｸﾏｰｸを読み込む
     {32795, 32795 - BK_OWN_COMMAND_OFFSET},  // Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む
     {32796, 32796 - BK_OWN_COMMAND_OFFSET},  // 設定... (the survey's settings)
+    {32797, 32797 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (menu bar)
+    {32798, 32798 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (list pop-up)
     {57664, wxID_ABOUT},                     // About box
     {57665, wxID_EXIT},                      // ｱﾌﾟﾘｹｰｼｮﾝの終了
     {59393, 6800},                           // ｽﾃｰﾀｽ ﾊﾞｰ
@@ -77,6 +79,8 @@ enum : int {
   ID_IMPORT_FIREFOX = BKWxId(32794),
   ID_IMPORT_CHROMIUM = BKWxId(32795),
   ID_SETTINGS = BKWxId(32796),
+  ID_ITEM_SHOW_CHANGE = BKWxId(32797),
+  ID_POPUP_ITEM_SHOW_CHANGE = BKWxId(32798),
   ID_APP_ABOUT = BKWxId(57664),
   ID_APP_EXIT = BKWxId(57665),
   ID_VIEW_STATUS_BAR = BKWxId(59393),
