@@ -18,7 +18,7 @@ wxMenu* BKCreateListPopup() {
       {ID_POPUP_ITEM_CLEAR_TARGET, L"ｱｲﾃﾑを調査対象から外す(&R)"},
       {ID_POPUP_ITEM_DELETE, L"ｱｲﾃﾑを削除(&K)"},
       {ID_POPUP_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
-      {ID_POPUP_ITEM_SHOW_CHANGE, L"変更内容を表示(&C)"},
       {ID_POPUP_ITEM_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+      {ID_POPUP_ITEM_SHOW_CHANGE, L"変更内容を表示(&C)"},
   });
 }
