@@ -23,6 +23,7 @@ wxMenuBar* BKCreateMainMenu() {
       {ID_ITEM_CLEAR_TARGET, L"ｱｲﾃﾑを調査対象から外す(&R)"},
       {ID_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
       {ID_ITEM_DELETE, L"ｱｲﾃﾑを削除(&K)"},
+      {ID_ITEM_OPEN, L"ｱｲﾃﾑを開く(&O)"},
   });
   auto* operate = new wxMenu;
   operate->AppendSubMenu(folders, L"ﾌｫﾙﾀﾞを操作(&F)");

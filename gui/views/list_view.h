@@ -66,6 +66,8 @@ class CFriendListView : public wxListView, public BKDocObserver {
 
   // Item commands (item_commands.cpp): the menu bar's while this pane is
   // active, and the pop-up's.
+  // The first selected item's URL in the browser, as a double click does.
+  void OpenSelectedItem() { OpenFirstSelected(); }
   void SetTargets(bool target) {
     ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(target));
   }

@@ -40,6 +40,8 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32796, 32796 - BK_OWN_COMMAND_OFFSET},  // 設定... (the survey's settings)
     {32797, 32797 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (menu bar)
     {32798, 32798 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (list pop-up)
+    {32799, 32799 - BK_OWN_COMMAND_OFFSET},  // ｱｲﾃﾑを開く (menu bar)
+    {32803, 32803 - BK_OWN_COMMAND_OFFSET},  // ｱｲﾃﾑを開く (list pop-up; 6800..6802 are taken)
     {57664, wxID_ABOUT},                     // About box
     {57665, wxID_EXIT},                      // ｱﾌﾟﾘｹｰｼｮﾝの終了
     {59393, 6800},                           // ｽﾃｰﾀｽ ﾊﾞｰ
@@ -81,6 +83,8 @@ enum : int {
   ID_SETTINGS = BKWxId(32796),
   ID_ITEM_SHOW_CHANGE = BKWxId(32797),
   ID_POPUP_ITEM_SHOW_CHANGE = BKWxId(32798),
+  ID_ITEM_OPEN = BKWxId(32799),
+  ID_POPUP_ITEM_OPEN = BKWxId(32803),
   ID_APP_ABOUT = BKWxId(57664),
   ID_APP_EXIT = BKWxId(57665),
   ID_VIEW_STATUS_BAR = BKWxId(59393),

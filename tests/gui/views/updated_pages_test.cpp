@@ -108,7 +108,7 @@ TEST_F(UpdatedPagesTest, ANewWindowListsAndMarksTheRecordsUnopenedItems) {
   EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-// From the node or from its folder, an opened page leaves the node, loses its
+// From the node or from its folder, by Enter, double click or ｱｲﾃﾑを開く, an opened page leaves the node, loses its
 // picture and is noted in the record, so the next window does not list it.
 TEST_F(UpdatedPagesTest, OpeningAPageTakesItOffTheNodeForGood) {
   MakeFolders({"A"});
@@ -130,7 +130,11 @@ TEST_F(UpdatedPagesTest, OpeningAPageTakesItOffTheNodeForGood) {
   WaitForRecord();
   ASSERT_EQ(Titles(), (Strings{"one", "three", "two"}));
   EXPECT_EQ(Images(), (std::vector<int>{1, 1, 0}));
-  Activate(1);
+  // ｱｲﾃﾑを開く from the pop-up does what Enter does.
+  List()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+  List()->Select(1);
+  ASSERT_TRUE(Enabled(ID_POPUP_ITEM_OPEN));
+  Command(ID_POPUP_ITEM_OPEN);
   EXPECT_EQ(Images(), (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(browser.m_targets, (Strings{"http://127.0.0.1/2", "http://127.0.0.1/3"}));
   EXPECT_EQ(OpenedInRecord(2), (Strings{"two", "three"}));
