@@ -2,9 +2,12 @@
 // thing a user waits for: a large folder chosen in the tree, until the list
 // shows all its rows and the window has nothing left to do. veldrin_speed runs
 // it under a virtual display.
-// Usage: veldrin_window_timing HOME FOLDER ROWS   (FOLDER: a folder right below BookMark)
-// Prints the seconds; exits 1 when the list did not fill within a minute.
+// Usage: veldrin_window_timing HOME FOLDER ROWS   (FOLDER: a folder right below BookMark,
+//        or "-updated" for the updated pages node, timed after the start-up read of the record)
+// Prints the seconds and, after them, the longest the window went without
+// handling an event meanwhile; exits 1 when the list did not fill within a minute.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,14 @@ class CTimingApp : public CBKApp {
     // A message box or a list that never fills ends the run instead of hanging it.
     m_timeout.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Fail("the list did not fill"); });
     m_timeout.StartOnce(60000);
+    // A tick every 10 ms: the longest gap between two is the longest the
+    // window did not answer.
+    m_ticker.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      const auto now = std::chrono::steady_clock::now();
+      if (m_step == Step::waitFilled) m_longestGap = std::max(m_longestGap, now - m_lastTick);
+      m_lastTick = now;
+    });
+    m_ticker.Start(10);
     return true;
   }
 
@@ -47,7 +58,8 @@ class CTimingApp : public CBKApp {
     switch (m_step) {
       case Step::waitShown:
         // The first idle time after the window is on screen: start-up is over.
-        if (m_pFrame->IsShownOnScreen()) m_step = Step::select;
+        if (m_pFrame->IsShownOnScreen() && !m_pFrame->GetListView()->LoadingUpdatedPages())
+          m_step = Step::select;
         event.RequestMore();
         break;
       case Step::select:
@@ -55,7 +67,8 @@ class CTimingApp : public CBKApp {
         event.RequestMore();
         break;
       case Step::waitFilled:
-        if (m_pFrame->GetListView()->GetItemCount() == m_nRows)
+        if (m_pFrame->GetListView()->GetItemCount() == m_nRows &&
+            !m_pFrame->GetListView()->LoadingUpdatedPages())
           Finish();
         else
           event.RequestMore();
@@ -66,6 +79,12 @@ class CTimingApp : public CBKApp {
 
   void Select() {
     CFriendTreeView* tree = m_pFrame->GetTreeView();
+    if (m_strFolder == "-updated") {
+      m_start = m_lastTick = std::chrono::steady_clock::now();
+      tree->SelectItem(tree->GetUpdatedPagesItem());
+      m_step = Step::waitFilled;
+      return;
+    }
     const wxTreeItemId bookMark = tree->GetBookMarkItem();
     wxTreeItemIdValue cookie;
     wxTreeItemId node;
@@ -74,7 +93,7 @@ class CTimingApp : public CBKApp {
       if (tree->GetItemText(c).utf8_string() == m_strFolder) node = c;
     }
     if (!node.IsOk()) return Fail("no folder " + m_strFolder + " in the tree");
-    m_start = std::chrono::steady_clock::now();
+    m_start = m_lastTick = std::chrono::steady_clock::now();
     tree->SelectItem(node);
     m_step = Step::waitFilled;
   }
@@ -83,7 +102,8 @@ class CTimingApp : public CBKApp {
     // Idle comes after the toolkit's drawing; Update draws anything still pending.
     m_pFrame->GetListView()->Update();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_start;
-    std::printf("%.4f\n", took.count());
+    const std::chrono::duration<double> gap = m_longestGap;
+    std::printf("%.4f %.4f\n", took.count(), gap.count());
     std::fflush(stdout);
     g_nStatus = 0;
     End();
@@ -98,6 +118,7 @@ class CTimingApp : public CBKApp {
   void End() {
     m_step = Step::done;
     m_timeout.Stop();
+    m_ticker.Stop();
     m_pFrame->Destroy();
     ExitMainLoop();
   }
@@ -106,8 +127,9 @@ class CTimingApp : public CBKApp {
   long m_nRows;
   CMainFrame* m_pFrame = nullptr;
   Step m_step = Step::waitShown;
-  std::chrono::steady_clock::time_point m_start;
-  wxTimer m_timeout;
+  std::chrono::steady_clock::time_point m_start, m_lastTick;
+  std::chrono::steady_clock::duration m_longestGap{};
+  wxTimer m_timeout, m_ticker;
 };
 
 }  // namespace

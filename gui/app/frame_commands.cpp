@@ -15,6 +15,7 @@
 #include "gui/views/list_view.h"
 #include "gui/views/tree_view.h"
 #include "gui/widgets/command_ids.h"
+#include "survey/text_change.h"
 
 namespace {
 
@@ -37,6 +38,21 @@ void CMainFrame::BindCommands() {
   const auto onItems = [idle, treeActive] { return idle() && !treeActive(); };
   const auto mayMakeItem = [idle, list] { return idle() && list->MayMakeItem(); };
   const auto surveyBelow = [survey] { return survey->MaySurveyFromSelected(); };
+  // Where 変更内容を表示 finds an item's kept change: the page texts the survey
+  // kept (with CompareText or KeepText), by the item's URL.
+  const std::string cacheDir = m_surveyContext.m_strTextCacheDir;
+  list->SetPageChangeSource(BKPageChangeSource{
+      [cacheDir](const std::string&, const BKItem& item) {
+        return BKHasTextChange(cacheDir, item.m_strURL);
+      },
+      [cacheDir](const std::string&, const BKItem& item, BKPageChange& change) {
+        BKTextChange kept = BKItemTextChange(cacheDir, item.m_strURL);
+        if (kept.m_status != BKTextChangeStatus::changed) return false;
+        change.m_strUrl = item.m_strURL;  // the button opens the bookmark itself
+        change.m_vecRemoved = std::move(kept.m_diff.m_vecRemoved);
+        change.m_vecAdded = std::move(kept.m_diff.m_vecAdded);
+        return true;
+      }});
 
   const BKCommand commands[] = {
       // 調査
@@ -67,6 +83,14 @@ void CMainFrame::BindCommands() {
       {ID_COPY_URLS, [list] { list->CopyUrls(); },
        [list] { return list->GetSelectedItemCount() > 0; }},
       {ID_PASTE_URL, [list] { list->PasteUrl(); }, mayMakeItem},
+      {ID_ITEM_OPEN, [list] { list->OpenSelectedItem(); },
+       [=] { return onItems() && list->GetFirstSelected() >= 0; }},
+      {ID_POPUP_ITEM_OPEN, [list] { list->OpenSelectedItem(); },
+       [list] { return list->GetFirstSelected() >= 0; }},
+      {ID_ITEM_SHOW_CHANGE, [list] { list->ShowPageChange(); },
+       [=] { return onItems() && list->SelectionHasChange(); }},
+      {ID_POPUP_ITEM_SHOW_CHANGE, [list] { list->ShowPageChange(); },
+       [=] { return idle() && list->SelectionHasChange(); }},
       // ﾂｰﾙ
       {ID_IMPORT_FAVORITES, [imports] { imports->ImportFavorites(); }, idle},
       {ID_IMPORT_NETSCAPE, [imports] { imports->ImportNetscape(); }, idle},

@@ -38,7 +38,7 @@ CMainFrame::CMainFrame(const BKPaths& paths)
     : wxFrame(nullptr, wxID_ANY, L"Veldrin"),
       m_doc(paths.m_szDataDir),
       m_surveyContext(BKMakeSurveyContext(m_surveyLog, paths)),
-      m_appState{paths.m_strLastSearch} {
+      m_appState{paths.m_strLastSearch, 0, m_surveyContext.m_strRecordPath} {
   // A new window of the usual size for the screen, in its middle.
   SetSize(BKInitialFrameRect(wxDisplay(0u).GetClientArea()));
   SetIcons(BKAppIcons());

@@ -23,10 +23,12 @@ wxMenuBar* BKCreateMainMenu() {
       {ID_ITEM_CLEAR_TARGET, L"ｱｲﾃﾑを調査対象から外す(&R)"},
       {ID_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
       {ID_ITEM_DELETE, L"ｱｲﾃﾑを削除(&K)"},
+      {ID_ITEM_OPEN, L"ｱｲﾃﾑを開く(&O)"},
   });
   auto* operate = new wxMenu;
   operate->AppendSubMenu(folders, L"ﾌｫﾙﾀﾞを操作(&F)");
   operate->AppendSubMenu(items, L"ｱｲﾃﾑを操作(&I)");
+  operate->Append(ID_ITEM_SHOW_CHANGE, L"変更内容を表示(&C)");
   operate->Append(ID_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)");
 
   wxMenu* tools = BKMakeMenu({

@@ -21,6 +21,7 @@
 #include "gui/survey/credentials_dlg.h"
 #include "gui/widgets/progress_dlg.h"
 #include "gui/survey/settings_dlg.h"
+#include "gui/views/change_dlg.h"
 #include "gui/views/folder_prop_dlg.h"
 #include "gui/views/item_drag.h"
 #include "gui/views/item_prop_dlg.h"
@@ -204,6 +205,14 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
   {
     CSettingsDlg dlg(frame, BKSurveySettings{});
     SaveDialog(dlg, dir, L"settings");
+  }
+  {
+    const BKPageChange change{"http://www.example.com/news/",
+                              {"会議は5月14日（月）に開催します。", "参加費: 1,000円"},
+                              {"会議は5月15日（火）に開催します。", "参加費: 1,500円",
+                               "当日はオンラインでも参加できます。"}};
+    CChangeDlg dlg(frame, "ニュース", change);
+    SaveDialog(dlg, dir, L"page_change");
   }
   {
     BKProgress progress;

@@ -14,7 +14,6 @@
 #include "gui/widgets/launch.h"
 #include "store/datetime.h"
 #include "store/item_image.h"
-#include "store/updated_items.h"
 
 wxBEGIN_EVENT_TABLE(CFriendListView, wxListView)
   EVT_LIST_ITEM_ACTIVATED(wxID_ANY, CFriendListView::OnOpenItem)
@@ -83,20 +82,13 @@ void CFriendListView::OnInitialUpdate() {
   }
   AssignImageList(BKMakeImageList({300, 301, 302}, 32), wxIMAGE_LIST_NORMAL);
   AssignImageList(BKMakeImageList({300, 301, 302}, 24), wxIMAGE_LIST_SMALL);
+  StartRecordPages();
 }
 
 void CFriendListView::OnUpdate(BKDocObserver*, long hint, const std::vector<std::string>& strings) {
   std::vector<BKListRow> rows;
   if (hint == HINT_UPDATED_PAGES) {
-    std::vector<BKUpdatedItem> updated;
-    BKCollectUpdatedItems(m_doc, m_appState.m_strLastSearch, m_appState.m_bSearchedSinceStart != 0,
-                          updated);
-    rows.reserve(updated.size());
-    for (BKUpdatedItem& u : updated)
-      rows.push_back({std::move(u.m_item), std::move(u.m_strFolder), BK_IMAGE_UPDATED});
-    ShowFolderColumn(true);
-    m_bUpdatedPages = true;
-    SetRows(std::move(rows));
+    ShowUpdatedPages();
     return;
   }
   if (strings.empty()) return;
@@ -107,7 +99,7 @@ void CFriendListView::OnUpdate(BKDocObserver*, long hint, const std::vector<std:
   if (m_doc.ReadFolderItems(folder, items)) {
     rows.reserve(items.size());
     for (BKItem& item : items) {
-      const int image = GetItemImage(item);
+      const int image = GetRowImage(item, folder);
       rows.push_back({std::move(item), folder, image});
     }
   }
@@ -205,6 +197,7 @@ void CFriendListView::OpenRow(long row) {
     return;
   }
   BKOpenUrl(url);
+  NoteOpened(row);
 }
 
 void CFriendListView::OnContextMenu(wxContextMenuEvent& event) {

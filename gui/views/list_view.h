@@ -4,6 +4,8 @@
 // as read and formats only the rows on screen. Every command reads the files
 // again through the store. It offers the item commands; the frame binds them.
 
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 
 #include "store/doc.h"
 #include "store/item_commands.h"
+#include "gui/views/page_change.h"
+#include "gui/views/updated_pages.h"
 
 class BKFolderTarget;
 struct BKAppState;
@@ -48,9 +52,22 @@ class CFriendListView : public wxListView, public BKDocObserver {
   const BKListRow& GetRow(long row) const { return m_rows[static_cast<size_t>(row)]; }
   bool InsertItemRow(const BKItem& item, int image, long row);
   int GetItemImage(const BKItem& item) const;
+  // The picture of an item listed in folder: before a survey of this run, the
+  // last record's unopened items are marked updated too.
+  int GetRowImage(const BKItem& item, const std::string& folder) const;
+  // The last record is being read for the updated pages (list_record_pages.cpp).
+  bool LoadingUpdatedPages() const;
+
+  // 変更内容を表示 (list_page_change.cpp): where kept changes are found (the
+  // frame's), whether the first selected item has one, and its dialog.
+  void SetPageChangeSource(BKPageChangeSource source) { m_changeSource = std::move(source); }
+  bool SelectionHasChange() const;
+  void ShowPageChange();
 
   // Item commands (item_commands.cpp): the menu bar's while this pane is
   // active, and the pop-up's.
+  // The first selected item's URL in the browser, as a double click does.
+  void OpenSelectedItem() { OpenFirstSelected(); }
   void SetTargets(bool target) {
     ChangeSelectedItems(BKItemField::target, BKFieldValue::Flag(target));
   }
@@ -112,6 +129,13 @@ class CFriendListView : public wxListView, public BKDocObserver {
   // along with its rows.
   void OnColumnClick(wxListEvent& event);
   void ApplySort(bool keepSelection);
+  // The updated pages (list_record_pages.cpp): the rows emptied and the
+  // record read off the window's thread; its pages shown when they arrive.
+  void StartRecordPages();
+  void ShowUpdatedPages();
+  void OnRecordPages(BKRecordPages&& pages);
+  // An opened row leaves the updated pages; the record notes it.
+  void NoteOpened(long row);
 
   CBKDoc& m_doc;
   const BKFolderTarget& m_folders;
@@ -123,6 +147,10 @@ class CFriendListView : public wxListView, public BKDocObserver {
   bool m_bSortAscending = true;
   // The first selected row when the mouse was last pressed below the rows; -1 for none.
   long m_nSelectedBeforePress = -1;
+  // The last record's unopened pages as last read, and their reader.
+  BKUnopenedPages m_unopened;
+  std::unique_ptr<CUpdatedPagesLoader> m_pPagesLoader;
+  BKPageChangeSource m_changeSource;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -19,5 +19,7 @@ wxMenu* BKCreateListPopup() {
       {ID_POPUP_ITEM_DELETE, L"ｱｲﾃﾑを削除(&K)"},
       {ID_POPUP_ITEM_NEW, L"ｱｲﾃﾑを作成(&H)"},
       {ID_POPUP_ITEM_PROPERTY, L"ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+      {ID_POPUP_ITEM_OPEN, L"ｱｲﾃﾑを開く(&O)"},
+      {ID_POPUP_ITEM_SHOW_CHANGE, L"変更内容を表示(&C)"},
   });
 }

@@ -38,6 +38,10 @@ inline constexpr BKCommandId kBKCommandIds[] = {
     {32794, 32794 - BK_OWN_COMMAND_OFFSET},  // Firefoxのﾌﾞｯｸﾏｰｸを読み込む
     {32795, 32795 - BK_OWN_COMMAND_OFFSET},  // Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸを読み込む
     {32796, 32796 - BK_OWN_COMMAND_OFFSET},  // 設定... (the survey's settings)
+    {32797, 32797 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (menu bar)
+    {32798, 32798 - BK_OWN_COMMAND_OFFSET},  // 変更内容を表示 (list pop-up)
+    {32799, 32799 - BK_OWN_COMMAND_OFFSET},  // ｱｲﾃﾑを開く (menu bar)
+    {32803, 32803 - BK_OWN_COMMAND_OFFSET},  // ｱｲﾃﾑを開く (list pop-up; 6800..6802 are taken)
     {32830, 32830 - BK_OWN_COMMAND_OFFSET},  // the list's Ctrl+C: the selected items' URLs
     {32831, 32831 - BK_OWN_COMMAND_OFFSET},  // the list's Ctrl+V: a new item of a URL
     {57664, wxID_ABOUT},                     // About box
@@ -79,6 +83,10 @@ enum : int {
   ID_IMPORT_FIREFOX = BKWxId(32794),
   ID_IMPORT_CHROMIUM = BKWxId(32795),
   ID_SETTINGS = BKWxId(32796),
+  ID_ITEM_SHOW_CHANGE = BKWxId(32797),
+  ID_POPUP_ITEM_SHOW_CHANGE = BKWxId(32798),
+  ID_ITEM_OPEN = BKWxId(32799),
+  ID_POPUP_ITEM_OPEN = BKWxId(32803),
   ID_COPY_URLS = BKWxId(32830),
   ID_PASTE_URL = BKWxId(32831),
   ID_APP_ABOUT = BKWxId(57664),

@@ -60,6 +60,8 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
       {32780, "ｱｲﾃﾑを作成(&H)"},
       {32779, "ｱｲﾃﾑを削除(&K)"},
       {32776, "ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+      {32799, "ｱｲﾃﾑを開く(&O)"},
+      {32797, "変更内容を表示(&C)"},
       {32786, "ｲﾝﾀｰﾈｯﾄｴｸｽﾌﾟﾛｰﾗｰのﾌﾞｯｸﾏｰｸを読み込む(&I)"},
       {32787, "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸを読み込む(&N)"},
       {32789, "ﾛｸﾞﾌｧｲﾙを表示(&L)"},
@@ -94,7 +96,9 @@ TEST_F(MainWindowTest, MenusCarryEveryCommandWithItsText) {
                                                    {BKWxId(32782), "ｱｲﾃﾑを調査対象から外す(&R)"},
                                                    {BKWxId(32783), "ｱｲﾃﾑを削除(&K)"},
                                                    {BKWxId(32784), "ｱｲﾃﾑを作成(&H)"},
-                                                   {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"}}));
+                                                   {BKWxId(32785), "ﾌﾟﾛﾊﾟﾃｨ(&R)"},
+                                                   {BKWxId(32803), "ｱｲﾃﾑを開く(&O)"},
+                                                   {BKWxId(32798), "変更内容を表示(&C)"}}));
 }
 
 TEST_F(MainWindowTest, ListHasItsFiveColumnsOnceAlsoAfterASecondSetUp) {

@@ -77,7 +77,7 @@ TEST_F(WindowStateTest, WhatNoLongerFitsIsLeftAtItsDefault) {
   EXPECT_TRUE(screen.Contains(m_pFrame->GetRect())) << m_pFrame->GetPosition().x;
   EXPECT_EQ(m_pFrame->GetSplitter()->GetSashPosition(), defaultSash);
   EXPECT_EQ(List()->GetColumnWidth(CFriendListView::COL_TITLE), defaultTitle);
-  EXPECT_EQ(SelectedPath(), "");
+  EXPECT_EQ(SelectedPath(), "BookMark");  // the folder a new window starts on
   delete m_pFrame;
   m_pFrame = nullptr;
   BKGuiTest::Pump();

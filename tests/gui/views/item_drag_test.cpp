@@ -9,6 +9,7 @@
 
 #include "gui/main_window_fixture.h"
 #include "gui/views/item_drag.h"
+#include "survey/survey_record.h"
 
 namespace {
 
@@ -103,10 +104,18 @@ TEST_F(ItemDragTest, UpdatedPagesItemsMoveFromEachOfTheirFolders) {
   WriteItem("BookMark\\A", "a", "http://127.0.0.1/a", 1, kNew);
   WriteItem("BookMark\\B", "b", "http://127.0.0.1/b", 1, kNew);
   WriteItem("BookMark\\C", "c", "http://127.0.0.1/c", 1, kNew);
+  // The last survey's record names the three as updated.
+  BKSurveyRecord record;
+  for (const char* folder : {"A", "B", "C"}) {
+    const std::string title(1, static_cast<char>(folder[0] - 'A' + 'a'));
+    record.m_vecItems.push_back({std::string("BookMark\\") + folder, title,
+                                 "http://127.0.0.1/" + title, "", "2000/01/03 12:00:00"});
+  }
+  std::string error;
+  ASSERT_TRUE(BKWriteSurveyRecord(BKSurveyRecordPath(m_paths), record, error)) << error;
   Open();
-  m_pFrame->GetAppState().m_bSearchedSinceStart = 1;
-  m_pFrame->GetAppState().m_strLastSearch = "2000/01/02 00:00:00";
   Select(Tree()->GetUpdatedPagesItem());
+  ASSERT_TRUE(BKGuiTest::RunUntil([this] { return !List()->LoadingUpdatedPages(); }));
   ASSERT_EQ(Titles(), (Strings{"a", "b", "c"}));
   Tree()->Expand(Tree()->GetBookMarkItem());
   SelectRows({0, 1, 2});

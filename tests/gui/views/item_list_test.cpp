@@ -4,11 +4,13 @@
 
 #include <wx/textctrl.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "gui/main_window_fixture.h"
 #include "support/http_server.h"
+#include "survey/survey_record.h"
 
 namespace {
 
@@ -24,6 +26,19 @@ class ItemListTest : public BKMainWindowFixture {
   void SurveyedSince() {
     m_pFrame->GetAppState().m_bSearchedSinceStart = 1;
     m_pFrame->GetAppState().m_strLastSearch = "2000/01/02 00:00:00";
+  }
+  // The last survey's record names these items (folder, title, URL) as updated.
+  void Recorded(const std::vector<std::array<std::string, 3>>& items) {
+    BKSurveyRecord record;
+    for (const auto& [folder, title, url] : items)
+      record.m_vecItems.push_back({folder, title, url, "", "2000/01/03 12:00:00"});
+    record.m_nUpdated = static_cast<int>(items.size());
+    std::string error;
+    ASSERT_TRUE(BKWriteSurveyRecord(BKSurveyRecordPath(m_paths), record, error)) << error;
+  }
+  void SelectUpdatedPages() {
+    Select(Tree()->GetUpdatedPagesItem());
+    ASSERT_TRUE(BKGuiTest::RunUntil([this] { return !List()->LoadingUpdatedPages(); }));
   }
   Strings Column(int col) {
     Strings cells;
@@ -83,6 +98,8 @@ TEST_F(ItemListTest, UpdatedPagesGatherEveryFolderAndItemCommandsActWhereTheItem
   WriteItem("BookMark\\A", "a old", "http://127.0.0.1/o", 1, kOld);
   WriteItem("BookMark\\B", "b new", "http://127.0.0.1/b", 1, kNew);
   WriteItem("BookMark\\C", "c old", "http://127.0.0.1/c", 1, kOld);
+  Recorded({{"BookMark\\A", "a new", "http://127.0.0.1/a"},
+            {"BookMark\\B", "b new", "http://127.0.0.1/b"}});
   Open();
   SurveyedSince();
   const wxTreeItemId node = Tree()->GetUpdatedPagesItem();
@@ -91,7 +108,7 @@ TEST_F(ItemListTest, UpdatedPagesGatherEveryFolderAndItemCommandsActWhereTheItem
   wxTreeItemIdValue cookie;
   EXPECT_EQ(Tree()->GetFirstChild(Tree()->GetRootItem(), cookie), node);  // at the top
 
-  Select(node);
+  SelectUpdatedPages();
   EXPECT_EQ(SelectedPath(), "");  // no folder is current
   ASSERT_EQ(List()->GetColumnCount(), 6);
   EXPECT_EQ(Header(CFriendListView::COL_FOLDER), "ﾌｫﾙﾀﾞ");
@@ -125,6 +142,7 @@ TEST_F(ItemListTest, UpdatedPagesGatherEveryFolderAndItemCommandsActWhereTheItem
 TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
   MakeFolders({"A"});
   WriteItem("BookMark\\A", "a new", "http://127.0.0.1/a", 1, kNew);
+  Recorded({{"BookMark\\A", "a new", "http://127.0.0.1/a"}});
   Open();
   SurveyedSince();
   const wxTreeItemId node = Tree()->GetUpdatedPagesItem();
@@ -132,7 +150,7 @@ TEST_F(ItemListTest, UpdatedPagesRefuseRenameDeleteDropAndNewItemsQuietly) {
     ADD_FAILURE() << "no dialog expected";
     return static_cast<int>(wxID_CANCEL);
   };
-  Select(node);
+  SelectUpdatedPages();
   for (int id : {ID_FOLDER_NEW, ID_FOLDER_DELETE, ID_PROPERTY, ID_SURVEY_FROM_SELECTED}) {
     EXPECT_FALSE(Enabled(id)) << id;
     Command(id);
@@ -167,10 +185,11 @@ TEST_F(ItemListTest, UpdatedPagesFollowASurveyRunWhileTheyAreShown) {
   WriteItem("BookMark\\B", "not asked", server.Url("/b"), 0, kOld);
   m_paths.m_strLastSearch = "2000/02/01 00:00:00";
   Open();
-  Select(Tree()->GetUpdatedPagesItem());
-  EXPECT_EQ(List()->GetItemCount(), 0);  // no survey in this run yet
+  SelectUpdatedPages();
+  EXPECT_EQ(List()->GetItemCount(), 0);  // no survey has ended yet
 
   Survey(ID_SURVEY_ALL);
+  ASSERT_TRUE(BKGuiTest::RunUntil([this] { return !List()->LoadingUpdatedPages(); }));
   EXPECT_EQ(Column(0), (Strings{"asked"}));
   EXPECT_EQ(Column(CFriendListView::COL_FOLDER), (Strings{"BookMark\\A"}));
   EXPECT_EQ(Cell(0, 2), "2000/03/01 12:04:05");

@@ -1,0 +1,129 @@
+#include "gui/views/updated_pages.h"
+
+#include <utility>
+
+#include <wx/event.h>
+
+#include "store/doc.h"
+#include "store/file_error.h"
+#include "store/item_file.h"
+#include "store/text_file.h"
+#include "survey/survey_record.h"
+#include "survey/url_display.h"
+
+namespace {
+
+// BKRecordItemCurrent without the store's message boxes, which belong to the
+// window's thread: the file read as it stands, a missing one passed over.
+bool ReadStanding(const std::string& dataDir, const BKRecordItem& recorded, BKItem& item) {
+  const std::string full =
+      BKItemFullPath(dataDir, recorded.m_strFolder + "\\" + recorded.m_strTitle);
+  std::string bytes;
+  BKFileError error;
+  bool openFailed = false;
+  if (!BKReadListedFile(full, bytes, error, &openFailed, kBKItemMaxBytes)) return false;
+  item.m_strTitle = recorded.m_strTitle;
+  BKItemFile::Parse(bytes).Read(item);
+  return BKUrlForDisplay(item.m_strURL) == recorded.m_strUrl;
+}
+
+}  // namespace
+
+BKRecordPages BKReadRecordPages(const std::string& dataDir, const std::string& recordPath,
+                                const std::stop_token& stop) {
+  BKRecordPages pages;
+  if (recordPath.empty()) return pages;
+  BKSurveyRecord record;
+  std::string error;
+  if (BKReadSurveyRecord(recordPath, record, error) != BKRecordRead::ok) return pages;
+  for (BKRecordItem& recorded : record.m_vecItems) {
+    if (stop.stop_requested()) break;
+    BKItem item;
+    if (recorded.m_bOpened || !ReadStanding(dataDir, recorded, item)) continue;
+    pages.m_vecItems.push_back({std::move(recorded.m_strFolder), std::move(item)});
+  }
+  return pages;
+}
+
+void BKUnopenedPages::Assign(const BKRecordPages& pages) {
+  m_urls.clear();
+  for (const BKUpdatedItem& page : pages.m_vecItems)
+    m_urls[Key(page.m_strFolder, page.m_item.m_strTitle)] = BKUrlForDisplay(page.m_item.m_strURL);
+}
+
+bool BKUnopenedPages::Contains(const std::string& folder, const BKItem& item) const {
+  if (m_urls.empty()) return false;
+  const auto found = m_urls.find(Key(folder, item.m_strTitle));
+  return found != m_urls.end() && found->second == BKUrlForDisplay(item.m_strURL);
+}
+
+bool BKUnopenedPages::Remove(const std::string& folder, const BKItem& item) {
+  if (!Contains(folder, item)) return false;
+  m_urls.erase(Key(folder, item.m_strTitle));
+  return true;
+}
+
+CUpdatedPagesLoader::CUpdatedPagesLoader(wxEvtHandler& window, std::string dataDir,
+                                         std::string recordPath, Delivered deliver)
+    : m_window(window),
+      m_strDataDir(std::move(dataDir)),
+      m_strRecordPath(std::move(recordPath)),
+      m_deliver(std::move(deliver)),
+      m_thread([this](std::stop_token stop) { Run(stop); }) {}
+
+CUpdatedPagesLoader::~CUpdatedPagesLoader() {
+  m_thread.request_stop();
+  m_thread.join();
+}
+
+void CUpdatedPagesLoader::Load() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_nWanted = ++m_nAsked;
+  }
+  m_wake.notify_one();
+}
+
+void CUpdatedPagesLoader::MarkOpened(const std::string& folder, const std::string& title) {
+  if (m_strRecordPath.empty()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_vecMarks.push_back({folder, title});
+  }
+  m_wake.notify_one();
+}
+
+void CUpdatedPagesLoader::Run(std::stop_token stop) {
+  // An opened mark is the user's doing: written even while the window closes.
+  const auto writeMarks = [this] {
+    std::vector<Mark> marks;
+    {
+      std::lock_guard lock(m_mutex);
+      marks.swap(m_vecMarks);
+    }
+    for (const Mark& mark : marks)
+      BKMarkRecordItemOpened(m_strRecordPath, mark.m_strFolder, mark.m_strTitle);
+  };
+  unsigned done = 0;
+  while (!stop.stop_requested()) {
+    unsigned wanted = 0;
+    {
+      std::unique_lock lock(m_mutex);
+      m_wake.wait(lock, stop, [&] { return !m_vecMarks.empty() || m_nWanted != done; });
+      wanted = m_nWanted;
+    }
+    writeMarks();
+    if (stop.stop_requested() || wanted == done) continue;
+    done = wanted;
+    auto pages =
+        std::make_shared<BKRecordPages>(BKReadRecordPages(m_strDataDir, m_strRecordPath, stop));
+    if (stop.stop_requested()) break;
+    m_window.CallAfter([this, wanted, pages] {
+      // A newer read is on its way; this one is already out of date.
+      if (wanted != m_nAsked) return;
+      m_nDelivered = wanted;
+      m_deliver(std::move(*pages));
+    });
+  }
+  writeMarks();
+}
