@@ -4,7 +4,7 @@
 // as for a survey. Progress reaches the window at most every 100 ms
 // (BKProgressRelay); a message box the import asks for is shown on the
 // window's thread while the import waits (BKWindowThreadCalls). ｷｬﾝｾﾙ stops
-// the import at its next report.
+// the import at its next report, or at its next line where it asks Cancelled.
 
 #include <functional>
 #include <string>
@@ -33,6 +33,10 @@ class BKImportProgressWindow {
   // ended, the window's events processed meanwhile. work must leave the
   // window alone (message boxes are forwarded).
   bool Run(const std::function<bool()>& work);
+
+  // ｷｬﾝｾﾙ was pressed; asked from the import's thread between its lines, so
+  // that a stop does not wait for the next report.
+  bool Cancelled() const { return m_progress.IsCancelled(); }
 
  private:
   BKAnswer ForwardMessage(const std::string& text, BKIcon icon, BKButtons buttons);

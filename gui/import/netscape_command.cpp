@@ -56,6 +56,7 @@ void CImportCommands::ImportNetscape() {
       return "ﾌｫﾙﾀﾞ " + std::to_string(counts.m_nFolders) + "  ﾘﾝｸ " +
              std::to_string(counts.m_nItems + counts.m_nKept);
     }));
+    importer.SetStopCheck([&progress] { return progress.Cancelled(); });
     read = progress.Run([&importer, &file] { return importer.Import(file); });
   }
   if (importer.Stopped()) {
@@ -65,7 +66,8 @@ void CImportCommands::ImportNetscape() {
     BKMessageBox(StoppedMessage(file, destinationRel, importer.Counts().m_nItems));
     return;
   }
-  if (read && importer.Counts().m_nFailed == 0) {
+  const BKImportCounts& counts = importer.Counts();
+  if (read && counts.m_nFailed == 0 && counts.m_nItems + counts.m_nKept > 0) {
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
   } else {
     // What was made before a failure stays on disk. The folders and links
