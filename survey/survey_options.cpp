@@ -8,29 +8,29 @@
 
 namespace {
 
-enum class BKKeyKind { flag, number, text };
+enum class KeyKind { flag, number, text };
 
-struct BKSurveyKey {
+struct SurveyKey {
   const char* m_szName;
-  BKKeyKind m_kind;
+  KeyKind m_kind;
   int m_nLowest = 0;
   int m_nHighest = 0;
 };
 
 // In the order of the settings dialog: the switch, its single options, the engine, the agent.
-constexpr BKSurveyKey kKeys[] = {
-    {"Modern", BKKeyKind::flag},
-    {"Https", BKKeyKind::flag},
-    {"Redirects", BKKeyKind::number, 1, 20},
-    {"GetFallback", BKKeyKind::flag},
-    {"ChangeWithoutDate", BKKeyKind::flag},
-    {"CompareText", BKKeyKind::flag},
-    {"RetryAfter", BKKeyKind::flag},
-    {"KeepText", BKKeyKind::flag},
-    {"Connections", BKKeyKind::number, 1, 64},
-    {"ConnectionsPerHost", BKKeyKind::number, 1, 16},
-    {"TextCacheMB", BKKeyKind::number, 1, 100000},
-    {"UserAgent", BKKeyKind::text},
+constexpr SurveyKey kKeys[] = {
+    {"Modern", KeyKind::flag},
+    {"Https", KeyKind::flag},
+    {"Redirects", KeyKind::number, 1, 20},
+    {"GetFallback", KeyKind::flag},
+    {"ChangeWithoutDate", KeyKind::flag},
+    {"CompareText", KeyKind::flag},
+    {"RetryAfter", KeyKind::flag},
+    {"KeepText", KeyKind::flag},
+    {"Connections", KeyKind::number, 1, 64},
+    {"ConnectionsPerHost", KeyKind::number, 1, 16},
+    {"TextCacheMB", KeyKind::number, 1, 100000},
+    {"UserAgent", KeyKind::text},
 };
 
 // A text that goes into a request header: a line break there would add
@@ -42,8 +42,8 @@ bool WireSafe(const std::string& text) {
   });
 }
 
-const BKSurveyKey* FindKey(const std::string& name) {
-  for (const BKSurveyKey& key : kKeys) {
+const SurveyKey* FindKey(const std::string& name) {
+  for (const SurveyKey& key : kKeys) {
     if (BKEqualsNoCase(name, key.m_szName)) return &key;
   }
   return nullptr;
@@ -108,19 +108,19 @@ BKSurveyOptions BKSurveySettings::Effective() const {
 
 BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile) {
   BKSurveySettings s;
-  for (const BKSurveyKey& key : kKeys) {
+  for (const SurveyKey& key : kKeys) {
     std::string text;
     if (!BKGetProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, text)) continue;
     switch (key.m_kind) {
-      case BKKeyKind::flag: ParseFlag(text, *Flag(s, key.m_szName)); break;
-      case BKKeyKind::number: {
+      case KeyKind::flag: ParseFlag(text, *Flag(s, key.m_szName)); break;
+      case KeyKind::number: {
         int value = 0;
         if (ParseNumber(text, value)) {
           *Number(s, key.m_szName) = std::clamp(value, key.m_nLowest, key.m_nHighest);
         }
         break;
       }
-      case BKKeyKind::text:
+      case KeyKind::text:
         // One edited by hand into something unsafe is passed over.
         if (!text.empty() && WireSafe(text)) s.m_options.m_strUserAgent = text;
         break;
@@ -130,7 +130,7 @@ BKSurveySettings BKLoadSurveySettings(const std::string& settingsFile) {
 }
 
 bool BKSaveSurveySettings(const std::string& settingsFile, const BKSurveySettings& settings) {
-  for (const BKSurveyKey& key : kKeys) {
+  for (const SurveyKey& key : kKeys) {
     std::string value;
     BKGetSurveySetting(settings, key.m_szName, value);
     if (!BKWriteProfileString(settingsFile, BK_SURVEY_SECTION, key.m_szName, value)) return false;
@@ -144,38 +144,38 @@ BKSurveyOptions BKLoadSurveyOptions(const std::string& settingsFile) {
 
 std::vector<std::string> BKSurveyKeyNames() {
   std::vector<std::string> names;
-  for (const BKSurveyKey& key : kKeys) names.emplace_back(key.m_szName);
+  for (const SurveyKey& key : kKeys) names.emplace_back(key.m_szName);
   return names;
 }
 
 bool BKGetSurveySetting(const BKSurveySettings& settings, const std::string& key,
                         std::string& value) {
-  const BKSurveyKey* found = FindKey(key);
+  const SurveyKey* found = FindKey(key);
   if (!found) return false;
   switch (found->m_kind) {
-    case BKKeyKind::flag: value = *Flag(settings, found->m_szName) ? "true" : "false"; break;
-    case BKKeyKind::number: value = std::to_string(*Number(settings, found->m_szName)); break;
-    case BKKeyKind::text: value = settings.m_options.m_strUserAgent; break;
+    case KeyKind::flag: value = *Flag(settings, found->m_szName) ? "true" : "false"; break;
+    case KeyKind::number: value = std::to_string(*Number(settings, found->m_szName)); break;
+    case KeyKind::text: value = settings.m_options.m_strUserAgent; break;
   }
   return true;
 }
 
 bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
                         const std::string& value, std::string& error) {
-  const BKSurveyKey* found = FindKey(key);
+  const SurveyKey* found = FindKey(key);
   if (!found) {
     error = "no setting named '" + key + "'";
     return false;
   }
   const std::string name = found->m_szName;
   switch (found->m_kind) {
-    case BKKeyKind::flag:
+    case KeyKind::flag:
       if (!ParseFlag(value, *Flag(settings, name))) {
         error = name + " is true or false, not '" + value + "'";
         return false;
       }
       return true;
-    case BKKeyKind::number: {
+    case KeyKind::number: {
       int number = 0;
       if (!ParseNumber(value, number) || number < found->m_nLowest || number > found->m_nHighest) {
         error = name + " is a number from " + std::to_string(found->m_nLowest) + " to " +
@@ -185,7 +185,7 @@ bool BKSetSurveySetting(BKSurveySettings& settings, const std::string& key,
       *Number(settings, name) = number;
       return true;
     }
-    case BKKeyKind::text:
+    case KeyKind::text:
       if (!WireSafe(value)) {
         error = name + " must not contain control characters such as line breaks or tabs";
         return false;

@@ -26,7 +26,7 @@ namespace {
 const char* const kRoot = "BookMark";
 
 // What one probe found out, to be applied to the item as it is on disk.
-struct BKProbeOutcome {
+struct ProbeOutcome {
   bool m_bFailed = false;
   bool m_bSetTime = false;
   bool m_bNew = false;  // the time is at or after the previous survey
@@ -46,7 +46,7 @@ struct BKProbeOutcome {
 // Stores what a fetched body gave and dates the item when its text (or,
 // without usable text, its ETag or bytes) changed. Every validator is kept,
 // so switching the text comparison on or off dates nothing.
-bool JudgeBody(BKItem& item, const BKProbeOutcome& outcome) {
+bool JudgeBody(BKItem& item, const ProbeOutcome& outcome) {
   const BKBodyValidators stored{item.m_strValidatorETag, item.m_strValidatorHash,
                                 item.m_strValidatorText};
   const BKBodyVerdict verdict =
@@ -60,9 +60,9 @@ bool JudgeBody(BKItem& item, const BKProbeOutcome& outcome) {
 
 // Feeds the engine folder by folder and writes each item back as its probe
 // ends. Everything here runs on the thread that called BKRunSurvey.
-class BKSurveyLoop : public BKSurveyFeed {
+class SurveyLoop : public BKSurveyFeed {
  public:
-  BKSurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
+  SurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
                const BKDateTime* lastSearch, long long total, BKSurveyResult& result,
                BKTextCache* cache)
       : m_pCache(cache),
@@ -88,7 +88,7 @@ class BKSurveyLoop : public BKSurveyFeed {
       const bool target = item.m_bSearchTaisyo;
       items.push_back(
           {item.m_strURL, target, BKProbeKnown{item.m_strValidatorETag, item.m_stLastUpdate}});
-      if (target) m_targets.emplace(m_nListed, BKTarget{folder, std::move(item)});
+      if (target) m_targets.emplace(m_nListed, Target{folder, std::move(item)});
       ++m_nListed;
     }
     return true;
@@ -127,13 +127,13 @@ class BKSurveyLoop : public BKSurveyFeed {
   }
 
  private:
-  struct BKTarget {
+  struct Target {
     size_t m_nFolder;
     BKItem m_listed;
   };
 
   // Writes the outcome of one target item's probe (as listed) back.
-  void SurveyItem(long index, const BKTarget& target, const BKProbeResult& result) {
+  void SurveyItem(long index, const Target& target, const BKProbeResult& result) {
     const BKItem& listed = target.m_listed;
     const std::string& folder = m_folders[target.m_nFolder];
     // Shown in the progress line: never with a password.
@@ -142,7 +142,7 @@ class BKSurveyLoop : public BKSurveyFeed {
     ++m_result.m_nSurveyed;
     m_progress.m_nSurveyed = m_result.m_nSurveyed;
     if (BKRefusedAsHttps(listed.m_strURL, result)) ++m_result.m_nHttpsSkipped;
-    BKProbeOutcome outcome = Outcome(result);
+    ProbeOutcome outcome = Outcome(result);
     const std::string itemRel = folder + "\\" + listed.m_strTitle;
     bool written = Write(itemRel, listed.m_strURL, outcome);
     if (written && m_bUpdated) {
@@ -157,8 +157,8 @@ class BKSurveyLoop : public BKSurveyFeed {
     if (outcome.m_bFailed || !written) ++m_result.m_nErrors;
   }
 
-  BKProbeOutcome Outcome(const BKProbeResult& result) {
-    BKProbeOutcome outcome;
+  ProbeOutcome Outcome(const BKProbeResult& result) {
+    ProbeOutcome outcome;
     const std::string& text = result.m_strText;
     if (!result.m_bOk) {
       outcome.m_bFailed = true;
@@ -200,7 +200,7 @@ class BKSurveyLoop : public BKSurveyFeed {
 
   // False when the item could not be written (message shown).
   bool Write(const std::string& itemRel, const std::string& probedUrl,
-             const BKProbeOutcome& outcome) {
+             const ProbeOutcome& outcome) {
     // Read right after UpdateItem. The change holds copies: the batch asks it
     // again at its commit when another program rewrote the item meanwhile.
     struct Applied {
@@ -248,7 +248,7 @@ class BKSurveyLoop : public BKSurveyFeed {
   size_t m_nFolder = 0;                          // the next folder to list
   long m_nListed = 0;                            // items handed to the engine
   long long m_nDone = 0;                         // items ended
-  std::unordered_map<long, BKTarget> m_targets;  // target items in flight, by index
+  std::unordered_map<long, Target> m_targets;  // target items in flight, by index
   BKWriteBatch m_batch;                          // one for the run: durability paid once
   std::set<std::string> m_probeFailed;           // full paths, so that no item counts twice
   std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
@@ -321,7 +321,7 @@ BKSurveyResult BKRunSurvey(CBKDoc& doc, const BKSurveyContext& context,
   if ((options.m_bCompareText || options.m_bKeepText) && !context.m_strTextCacheDir.empty()) {
     cache.emplace(context.m_strTextCacheDir, uint64_t{1024} * 1024 * options.m_nTextCacheMB);
   }
-  BKSurveyLoop loop(doc, folders, progress, lastSearch, total, result, cache ? &*cache : nullptr);
+  SurveyLoop loop(doc, folders, progress, lastSearch, total, result, cache ? &*cache : nullptr);
   const bool whole = engine.Run(loop, options);
   // The items written so far are kept in every case, a failed folder included.
   loop.Finish();

@@ -16,18 +16,18 @@ using UrlHandle = BKCHandle<CURLU, curl_url_cleanup>;
 // libcurl reads a host name in the encoding of the calling thread's locale,
 // and a terminal program runs in the "C" locale: convert under a UTF-8
 // locale of this thread only, leaving the process locale alone.
-class BKUtf8ThreadLocale {
+class Utf8ThreadLocale {
  public:
-  BKUtf8ThreadLocale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+  Utf8ThreadLocale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
     if (m_locale) m_previous = uselocale(m_locale);
   }
-  ~BKUtf8ThreadLocale() {
+  ~Utf8ThreadLocale() {
     if (!m_locale) return;
     uselocale(m_previous);
     freelocale(m_locale);
   }
-  BKUtf8ThreadLocale(const BKUtf8ThreadLocale&) = delete;
-  BKUtf8ThreadLocale& operator=(const BKUtf8ThreadLocale&) = delete;
+  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
 
  private:
   locale_t m_locale;
@@ -75,7 +75,7 @@ bool BKHostToAscii(const std::string& host, std::string& ascii) {
   char* converted = nullptr;
   CURLUcode rc;
   {
-    BKUtf8ThreadLocale utf8;
+    Utf8ThreadLocale utf8;
     rc = curl_url_get(url.get(), CURLUPART_HOST, &converted, CURLU_PUNYCODE);
   }
   ascii = Take(converted);

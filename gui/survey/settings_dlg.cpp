@@ -14,13 +14,13 @@
 namespace {
 
 // The switch's single options: their controls and fields.
-struct BKSingleOption {
+struct SingleOption {
   int m_nId;
   const char* m_szLabel;
   bool BKSurveyOptions::*m_pField;
 };
 
-constexpr BKSingleOption kSingles[] = {
+constexpr SingleOption kSingles[] = {
     {CSettingsDlg::IDC_HTTPS, "https の URL も調査する(&H)", &BKSurveyOptions::m_bHttps},
     {CSettingsDlg::IDC_GET_FALLBACK, "HEAD を断られたら GET で聞き直す(&G)",
      &BKSurveyOptions::m_bGetFallback},
@@ -61,7 +61,7 @@ CSettingsDlg::CSettingsDlg(wxWindow* pParent, const BKSurveySettings& settings)
   pModern->SetValue(settings.m_bModern);
   pWeb->Add(pModern, 0, wxALL, 6);
   auto* pSingles = new wxBoxSizer(wxVERTICAL);
-  for (const BKSingleOption& single : kSingles) {
+  for (const SingleOption& single : kSingles) {
     auto* pCheck = new wxCheckBox(pBox, single.m_nId, BKText(single.m_szLabel));
     pCheck->SetValue(o.*single.m_pField);
     pSingles->Add(pCheck, 0, wxBOTTOM, 6);
@@ -95,7 +95,7 @@ CSettingsDlg::CSettingsDlg(wxWindow* pParent, const BKSurveySettings& settings)
 
 void CSettingsDlg::ShowSwitch() {
   const bool bModern = Check(this, IDC_MODERN)->GetValue();
-  for (const BKSingleOption& single : kSingles) {
+  for (const SingleOption& single : kSingles) {
     wxCheckBox* pCheck = Check(this, single.m_nId);
     if (bModern) {
       // Remember what the user set before showing the switch's value over it.
@@ -122,7 +122,7 @@ void CSettingsDlg::ShowSwitch() {
 BKSurveySettings CSettingsDlg::GetSettings() const {
   BKSurveySettings s = m_settings;
   s.m_bModern = Check(this, IDC_MODERN)->GetValue();
-  for (const BKSingleOption& single : kSingles) {
+  for (const SingleOption& single : kSingles) {
     wxCheckBox* pCheck = Check(this, single.m_nId);
     if (pCheck->IsEnabled()) s.m_options.*single.m_pField = pCheck->GetValue();
   }

@@ -23,11 +23,11 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-struct BKColumn {
+struct Column {
   const wchar_t* m_szHeader;
   int m_nWidth;
 };
-const BKColumn kColumns[] = {
+const Column kColumns[] = {
     {L"名前", 200}, {L"調査対象", 60}, {L"更新日時", 0}, {L"URL", 130}, {L"コメント", 100},
 };
 // What a report cell keeps free around its text (the list's margins and
@@ -75,7 +75,7 @@ CFriendListView::~CFriendListView() { m_doc.RemoveView(this); }
 void CFriendListView::OnInitialUpdate() {
   // A second set-up keeps the columns it made the first time.
   if (GetColumnCount() == 0) {
-    for (const BKColumn& column : kColumns)
+    for (const Column& column : kColumns)
       AppendColumn(column.m_szHeader, wxLIST_FORMAT_LEFT, column.m_nWidth);
     // The update time is what the program is for: never clipped, in whatever font is in use.
     SetColumnWidth(COL_UPDATE, GetTextExtent(L"2026/12/10 10:00:00").GetWidth() + kCellPadding);
