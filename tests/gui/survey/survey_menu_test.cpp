@@ -4,6 +4,7 @@
 // run's prompts and messages are shown on the window's thread.
 
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
@@ -12,10 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 
 #include "app/settings.h"
 #include "gui/main_window_fixture.h"
 #include "gui/survey/credentials_dlg.h"
+#include "gui/views/change_dlg.h"
 #include "support/http_server.h"
 
 namespace {
@@ -281,3 +284,57 @@ TEST_F(SurveyMenuTest, ACancelAnswersAPromptThatHasNotShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page without a date whose sentence the test changes between two surveys.
+std::string HarbourPage(const std::string& sentence) {
+  return "<!DOCTYPE html><html><head><title>Harbour notes</title></head><body><main>"
+         "<h1>Harbour notes</h1><p>" +
+         sentence +
+         "</p><p>The ferry to the north island leaves from the second pier every morning, "
+         "weather permitting, and returns before dark.</p></main></body></html>";
+}
+
+}  // namespace
+
+// Two surveys of today's web in the window, the page's sentence edited in
+// between: 変更内容を表示 then shows the sentence taken out and the one put in.
+TEST_F(SurveyMenuTest, ChangesOfAPageSurveyedTwiceAreShown) {
+  std::mutex mutex;
+  std::string body = HarbourPage("Boats are checked at the harbour every Monday.");
+  m_server.SetHandler([&](const BKTestHttpServer::Request& request) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const bool head = request.Line().rfind("HEAD ", 0) == 0;
+    return BKTestHttpServer::Reply{
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+        std::to_string(head ? 0 : body.size()) + "\r\n\r\n" + (head ? "" : body)};
+  });
+  WriteItem("BookMark", "harbour", m_server.Url("/harbour"));
+  ASSERT_TRUE(BKWriteProfileString(m_home.SettingsFile(), "Survey", "Modern", "true"));
+  Open();
+  Survey(ID_SURVEY_ALL);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    body = HarbourPage("Boats are checked at the harbour every Friday.");
+  }
+  Survey(ID_SURVEY_ALL);
+
+  Select(Tree()->GetBookMarkItem());
+  FocusPane(List());
+  ASSERT_EQ(List()->GetItemCount(), 1);
+  List()->Select(0);
+  ASSERT_TRUE(Enabled(ID_ITEM_SHOW_CHANGE));
+  std::vector<std::string> shown;
+  BKGuiTest::ModalHandler() = [&shown](wxDialog* dialog) {
+    if (auto* dlg = dynamic_cast<CChangeDlg*>(dialog)) {
+      for (long row = 0; row < dlg->Lines()->GetItemCount(); ++row)
+        shown.push_back(dlg->Lines()->GetItemText(row).utf8_string());
+    }
+    return static_cast<int>(wxID_CANCEL);
+  };
+  Command(ID_ITEM_SHOW_CHANGE);
+  EXPECT_EQ(shown, (std::vector<std::string>{"- Boats are checked at the harbour every Monday.",
+                                             "+ Boats are checked at the harbour every Friday."}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
