@@ -19,6 +19,7 @@
 #include "app/message.h"
 #include "gui/import/favorites_folder_dlg.h"
 #include "gui/survey/credentials_dlg.h"
+#include "gui/import/import_commands.h"
 #include "gui/widgets/progress_dlg.h"
 #include "gui/survey/settings_dlg.h"
 #include "gui/views/change_dlg.h"
@@ -222,6 +223,22 @@ void TakeAll(CMainFrame* frame, const wxString& dir) {
     progress.SetStatusLine("http://www.example.com/  サーバーに接続しています");
     if (dlg.GetWindow()) Save(dlg.GetWindow(), dir, L"progress");
     dlg.Destroy();
+  }
+  {
+    // A bookmark-file import under way, then what it says after ｷｬﾝｾﾙ.
+    BKProgress progress;
+    CProgressDlg dlg(progress, frame, "ﾌﾞｯｸﾏｰｸ移行中...");
+    dlg.Show();
+    progress.SetProgress(37);
+    progress.SetStatusLine("12288 / 33024 KiB\nﾌｫﾙﾀﾞ 412  ﾘﾝｸ 9297");
+    if (dlg.GetWindow()) Save(dlg.GetWindow(), dir, L"import_progress");
+    dlg.Destroy();
+    CScreenshotHook hook(dir);
+    hook.Register();
+    hook.m_strName = L"import_cancelled";
+    BKMessageBox(
+        BKImportStoppedMessage("/home/user/bookmarks.html", "BookMark\\ブックマーク", 9297));
+    hook.Unregister();
   }
   {
     CScreenshotHook hook(dir);

@@ -4,7 +4,14 @@
 // progress window over the owner. One file each: favorites_command.cpp,
 // netscape_command.cpp, browser_command.cpp.
 
+#include <string>
+
 #include "import/browser_bookmarks.h"
+
+// What a stopped bookmark-file import made, and the terminal command that
+// writes the rest into the same folder (destinationRel), leaving what is there.
+std::string BKImportStoppedMessage(const std::string& file, const std::string& destinationRel,
+                                   int links);
 
 class BKFolderTarget;
 class CBKDoc;

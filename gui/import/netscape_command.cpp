@@ -17,10 +17,10 @@ std::string ShellQuoted(const std::string& arg) {
   return quoted + "'";
 }
 
-// What a stopped import made, and the terminal command that writes the rest
-// into the same folder, leaving what is there.
-std::string StoppedMessage(const std::string& file, const std::string& destinationRel,
-                           int links) {
+}  // namespace
+
+std::string BKImportStoppedMessage(const std::string& file, const std::string& destinationRel,
+                                   int links) {
   const size_t cut = destinationRel.rfind('\\');
   std::string into = destinationRel.substr(0, cut);
   for (char& c : into)
@@ -30,8 +30,6 @@ std::string StoppedMessage(const std::string& file, const std::string& destinati
          ShellQuoted(file) + " --into " + ShellQuoted(into) + " --name " +
          ShellQuoted(destinationRel.substr(cut + 1)) + " --resume";
 }
-
-}  // namespace
 
 void CImportCommands::ImportNetscape() {
   std::string destinationRel;
@@ -63,7 +61,7 @@ void CImportCommands::ImportNetscape() {
     // Stopped by the user: what was made stays and shows, and the user learns
     // how much that is and how to finish it.
     m_folders.RefreshFolders();
-    BKMessageBox(StoppedMessage(file, destinationRel, importer.Counts().m_nItems));
+    BKMessageBox(BKImportStoppedMessage(file, destinationRel, importer.Counts().m_nItems));
     return;
   }
   const BKImportCounts& counts = importer.Counts();
