@@ -30,3 +30,12 @@ BKMessageHandler BKSetMessageHandler(BKMessageHandler handler) {
   Handler() = std::move(handler);
   return previous;
 }
+
+BKAnswer BKNegativeAnswer(BKButtons buttons) {
+  switch (buttons) {
+    case BKButtons::yesNo: return BKAnswer::no;
+    case BKButtons::okCancel: return BKAnswer::cancel;
+    case BKButtons::ok: break;
+  }
+  return BKAnswer::ok;
+}

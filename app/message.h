@@ -22,3 +22,7 @@ BKAnswer BKPrintMessage(const std::string& text, BKIcon icon, BKButtons buttons)
 
 // Installs a handler; returns the one it replaces.
 BKMessageHandler BKSetMessageHandler(BKMessageHandler handler);
+
+// The answer of a box nobody will see (its window is going): the negative one,
+// as the close box gives.
+BKAnswer BKNegativeAnswer(BKButtons buttons);

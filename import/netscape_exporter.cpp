@@ -10,6 +10,7 @@
 #include "app/message.h"
 #include "store/doc.h"
 #include "store/file_error.h"
+#include "store/file_update.h"
 #include "store/text_file.h"
 #include "store/write_temp.h"
 
@@ -113,17 +114,6 @@ bool BKReadBookmarkTree(const CBKDoc& doc, const std::string& folderRel, BKBookm
 
 namespace {
 
-// The file a path names, through a symbolic link the user gave as the target.
-std::string ExportTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;  // a dangling link: the open tells what is wrong
-  std::string target = resolved;
-  free(resolved);
-  return target;
-}
-
 // Replaces the export file with text whatever its size: an export is no item,
 // so the item reader's limit does not apply and the old content is never read.
 // Another program's lock is waited for briefly, a read-only file, a folder or
@@ -131,7 +121,7 @@ std::string ExportTarget(const std::string& path) {
 // whole or not at all. *openFailed tells an open failure from a write failure.
 bool ReplaceExportFile(const std::string& path, const std::string& text, BKFileError& error,
                        bool& openFailed) {
-  const std::string target = ExportTarget(path);
+  const std::string target = BKWriteTargetOf(path);
   error.m_strFileName = path;
   openFailed = true;
   BKLockedFile old;

@@ -88,8 +88,9 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-// Where the content of path goes: a symbolic link's final target, else path.
-std::string TargetOf(const std::string& path) {
+}  // namespace
+
+std::string BKWriteTargetOf(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
   char* resolved = realpath(path.c_str(), nullptr);
@@ -98,6 +99,8 @@ std::string TargetOf(const std::string& path) {
   free(resolved);
   return target;
 }
+
+namespace {
 
 // A file without any write permission is read-only even for root, as a
 // read-only file is on Windows. Others are asked of the system: the rename
@@ -236,7 +239,7 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
   for (int round = 0; round < 4; ++round) {
     auto pending = std::make_unique<BKWriteBatch::Pending>();
     pending->m_strPath = path;
-    pending->m_strTarget = TargetOf(path);
+    pending->m_strTarget = BKWriteTargetOf(path);
     const std::string& target = pending->m_strTarget;
     const std::string dir = BKParentDir(target);
     // A write of this file waiting in the batch goes first: the edit must see
@@ -350,7 +353,7 @@ void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
 }
 
 bool BKWriteBatch::IsPending(const std::string& path) const {
-  const std::string target = TargetOf(path);
+  const std::string target = BKWriteTargetOf(path);
   struct stat st;
   return PendingFor(target, stat(target.c_str(), &st) == 0 ? &st : nullptr);
 }

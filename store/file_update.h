@@ -136,6 +136,10 @@ class BKWriteBatch {
   std::vector<BKFileError> m_failures;
 };
 
+// Where a write of path puts its content: a symbolic link's final target
+// (the link stays), else path itself.
+std::string BKWriteTargetOf(const std::string& path);
+
 // Temporary files of the write path: ".vd~" followed by six characters. Never an item.
 bool BKIsTempFileName(const std::string& name);
 

@@ -10,16 +10,6 @@
 
 namespace {
 
-// The answer of a box nobody will see any more: the negative one.
-BKAnswer Unanswered(BKButtons buttons) {
-  switch (buttons) {
-    case BKButtons::yesNo: return BKAnswer::no;
-    case BKButtons::okCancel: return BKAnswer::cancel;
-    case BKButtons::ok: break;
-  }
-  return BKAnswer::ok;
-}
-
 }  // namespace
 
 BKImportProgressWindow::BKImportProgressWindow(wxWindow* owner, const std::string& title)
@@ -93,5 +83,5 @@ BKAnswer BKImportProgressWindow::ForwardMessage(const std::string& text, BKIcon 
     return previous ? previous(text, icon, buttons) : BKPrintMessage(text, icon, buttons);
   };
   if (wxIsMainThread()) return show();
-  return m_calls.Call<BKAnswer>(show, Unanswered(buttons));
+  return m_calls.Call<BKAnswer>(show, BKNegativeAnswer(buttons));
 }

@@ -10,17 +10,6 @@
 
 namespace {
 
-// The answer of a box nobody will see any more: the negative one, as the
-// close box gives.
-BKAnswer Unanswered(BKButtons buttons) {
-  switch (buttons) {
-    case BKButtons::yesNo: return BKAnswer::no;
-    case BKButtons::okCancel: return BKAnswer::cancel;
-    case BKButtons::ok: break;
-  }
-  return BKAnswer::ok;
-}
-
 struct BKTypedCredentials {
   bool m_bEntered = false;
   std::string m_strUser;
@@ -84,7 +73,7 @@ BKAnswer CSurveyWorker::ForwardMessage(const std::string& text, BKIcon icon, BKB
     return previous ? previous(text, icon, buttons) : BKPrintMessage(text, icon, buttons);
   };
   if (wxIsMainThread()) return show();
-  return m_calls.Call<BKAnswer>(show, Unanswered(buttons));
+  return m_calls.Call<BKAnswer>(show, BKNegativeAnswer(buttons));
 }
 
 bool CSurveyWorker::CForwardedPrompt::AskCredentials(const std::string& url, std::string& user,
