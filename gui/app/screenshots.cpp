@@ -19,7 +19,7 @@
 #include "app/message.h"
 #include "gui/import/favorites_folder_dlg.h"
 #include "gui/survey/credentials_dlg.h"
-#include "gui/import/import_commands.h"
+#include "gui/import/import_messages.h"
 #include "gui/widgets/progress_dlg.h"
 #include "gui/survey/settings_dlg.h"
 #include "gui/views/change_dlg.h"

@@ -4,6 +4,7 @@
 
 #include "app/message.h"
 #include "gui/import/import_commands.h"
+#include "gui/import/import_messages.h"
 #include "gui/import/import_progress_window.h"
 #include "gui/views/folder_target.h"
 #include "import/browser_import.h"
@@ -35,8 +36,9 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
   }
   // A profile without a single link (a new browser) would leave an empty folder.
   if (!HoldsALink(root)) {
-    BKMessageBox(firefox ? "Firefoxのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"
-                         : "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません");
+    BKMessageBox(firefox
+                     ? "Firefoxのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません"
+                     : "Chromium系ﾌﾞﾗｳｻﾞのﾌﾞｯｸﾏｰｸにはﾘﾝｸがありません。取り込むものはありません");
     return;
   }
   std::string destinationRel;
@@ -50,14 +52,19 @@ void CImportCommands::ImportBrowser(BKBrowser browser) {
   {
     BKImportProgressWindow progress(m_pOwner, "ﾌﾞｯｸﾏｰｸ移行中...");
     const BKImportProgressFn hook = progress.Hook("KiB");
-    read = progress.Run(
-        [&] { return BKImportBookmarkTree(m_doc, destinationRel, root, counts, hook, &stopped); });
-  }
-  // The same outcome, and the same words, as the bookmark-file import; a stop
-  // by the user keeps what was made, without a message.
-  if (!stopped) {
-    BKMessageBox(read && counts.m_nFailed == 0 ? "ﾌﾞｯｸﾏｰｸの移行に成功しました"
-                                               : "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+    // Asked per line, so that ｷｬﾝｾﾙ does not wait for the next block's report.
+    auto stop = [&progress] { return progress.Cancelled(); };
+    read = progress.Run([&] {
+      return BKImportBookmarkTree(m_doc, destinationRel, root, counts, hook, &stopped, stop);
+    });
   }
   m_folders.RefreshFolders();
+  // The same outcome, and the same words, as the bookmark-file import. A stop
+  // by the user keeps what was made and says how much that is.
+  if (stopped)
+    BKMessageBox(BKImportKeptMessage(counts.m_nItems));
+  else if (read && counts.m_nFailed == 0)
+    BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
+  else
+    BKMessageBox(BKImportFailedMessage(counts));
 }

@@ -5,6 +5,7 @@
 #include "app/message.h"
 #include "gui/import/import_choosers.h"
 #include "gui/import/import_commands.h"
+#include "gui/import/import_messages.h"
 #include "gui/import/import_progress_window.h"
 #include "gui/views/folder_target.h"
 #include "import/favorites_copy.h"
@@ -27,19 +28,26 @@ void CImportCommands::ImportFavorites() {
   // A destination beyond the path limit counts as a failed copy.
   std::string destinationFull;
   bool copied, stopped = false;
+  int links = 0, skipped = 0;
   {
     BKImportProgressWindow progress(m_pOwner, "ｺﾋﾟｰ中...");
     const BKImportProgressFn hook = progress.Hook("ﾌｧｲﾙ");
+    // Asked per file and per entry of the walk: ｷｬﾝｾﾙ acts at once, not at
+    // the next report.
+    auto stop = [&progress, &stopped] { return stopped = progress.Cancelled(); };
+    auto report = [&hook, &stopped](uint64_t done, uint64_t total) {
+      stopped = !hook(done, total);
+      return !stopped;
+    };
     copied = m_doc.FullPath(destinationRel, destinationFull) && progress.Run([&] {
-      return BKFavoritesCopy::CopyFolder(source, destinationFull,
-                                         [&hook, &stopped](uint64_t done, uint64_t total) {
-                                           stopped = !hook(done, total);
-                                           return !stopped;
-                                         });
+      return BKFavoritesCopy::CopyFolder(source, destinationFull, report, &skipped, stop, &links);
     });
   }
-  // Stopped by the user: what was copied stays and shows, without a message.
-  if (!copied && !stopped) BKMessageBox("ﾌｧｲﾙのｺﾋﾟｰ中にエラーが発生しました");
-  // Whatever was copied shows, also after a failure half-way.
+  // Whatever was copied shows, also after a stop or failure half-way.
   m_folders.RefreshFolders();
+  // A stop says how many links were kept, a failure that it failed, and both,
+  // like a whole copy, what was left out; a whole copy of everything says nothing.
+  if (const std::string closing = BKFavoritesCopyMessage(copied, stopped, links, skipped);
+      !closing.empty())
+    BKMessageBox(closing);
 }

@@ -5,13 +5,9 @@
 // netscape_command.cpp, browser_command.cpp.
 
 #include <string>
+#include <utility>
 
 #include "import/browser_bookmarks.h"
-
-// What a stopped bookmark-file import made, and the terminal command that
-// writes the rest into the same folder (destinationRel), leaving what is there.
-std::string BKImportStoppedMessage(const std::string& file, const std::string& destinationRel,
-                                   int links);
 
 class BKFolderTarget;
 class CBKDoc;
@@ -20,9 +16,11 @@ class wxWindow;
 class CImportCommands {
  public:
   // owner: the window the dialogs and the progress window stand on; every
-  // argument outlives the commands.
-  CImportCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders)
-      : m_pOwner(owner), m_doc(doc), m_folders(folders) {}
+  // argument outlives the commands. home: the program directory the window
+  // was given (--home, VELDRIN_HOME), empty when it found its own; the
+  // terminal commands the imports propose name it.
+  CImportCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders, std::string home = "")
+      : m_pOwner(owner), m_doc(doc), m_folders(folders), m_strHome(std::move(home)) {}
 
   // Internet Explorer favourites: a chosen folder copied as it is.
   void ImportFavorites();
@@ -36,4 +34,5 @@ class CImportCommands {
   wxWindow* m_pOwner;
   CBKDoc& m_doc;
   BKFolderTarget& m_folders;
+  std::string m_strHome;
 };

@@ -4,7 +4,8 @@
 // as for a survey. Progress reaches the window at most every 100 ms
 // (BKProgressRelay); a message box the import asks for is shown on the
 // window's thread while the import waits (BKWindowThreadCalls). ｷｬﾝｾﾙ stops
-// the import at its next report, or at its next line where it asks Cancelled.
+// the import at its next line or file, where it asks Cancelled, at the latest
+// at its next report.
 
 #include <functional>
 #include <string>
@@ -34,8 +35,8 @@ class BKImportProgressWindow {
   // window alone (message boxes are forwarded).
   bool Run(const std::function<bool()>& work);
 
-  // ｷｬﾝｾﾙ was pressed; asked from the import's thread between its lines, so
-  // that a stop does not wait for the next report.
+  // ｷｬﾝｾﾙ was pressed; asked from the import's thread between its lines or
+  // files, so that a stop does not wait for the next report.
   bool Cancelled() const { return m_progress.IsCancelled(); }
 
  private:

@@ -4,32 +4,10 @@
 #include "app/message.h"
 #include "gui/import/import_choosers.h"
 #include "gui/import/import_commands.h"
+#include "gui/import/import_messages.h"
 #include "gui/import/import_progress_window.h"
 #include "gui/views/folder_target.h"
 #include "import/netscape_importer.h"
-
-namespace {
-
-// One argument for a POSIX shell, quoted whatever it holds.
-std::string ShellQuoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace
-
-std::string BKImportStoppedMessage(const std::string& file, const std::string& destinationRel,
-                                   int links) {
-  const size_t cut = destinationRel.rfind('\\');
-  std::string into = destinationRel.substr(0, cut);
-  for (char& c : into)
-    if (c == '\\') c = '/';
-  return "ﾌﾞｯｸﾏｰｸの移行を中止しました。" + std::to_string(links) +
-         " 件のﾘﾝｸを取り込みました。\n残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin import-bookmarks " +
-         ShellQuoted(file) + " --into " + ShellQuoted(into) + " --name " +
-         ShellQuoted(destinationRel.substr(cut + 1)) + " --resume";
-}
 
 void CImportCommands::ImportNetscape() {
   std::string destinationRel;
@@ -61,7 +39,8 @@ void CImportCommands::ImportNetscape() {
     // Stopped by the user: what was made stays and shows, and the user learns
     // how much that is and how to finish it.
     m_folders.RefreshFolders();
-    BKMessageBox(BKImportStoppedMessage(file, destinationRel, importer.Counts().m_nItems));
+    BKMessageBox(
+        BKImportStoppedMessage(file, destinationRel, importer.Counts().m_nItems, m_strHome));
     return;
   }
   const BKImportCounts& counts = importer.Counts();
@@ -69,8 +48,9 @@ void CImportCommands::ImportNetscape() {
     BKMessageBox("ﾌﾞｯｸﾏｰｸの移行に成功しました");
   } else {
     // What was made before a failure stays on disk. The folders and links
-    // that could not be written have each been told by the store.
-    BKMessageBox("ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました");
+    // that could not be written have each been told by the store, but for
+    // those too large to be an item, which the message counts.
+    BKMessageBox(BKImportFailedMessage(counts));
   }
   // A file read to its end made whatever could be made: show it. After a read
   // error the tree stays as it was until the next rebuild.

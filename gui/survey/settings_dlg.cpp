@@ -130,10 +130,25 @@ BKSurveySettings CSettingsDlg::GetSettings() const {
     s.m_options.m_nRedirects = Spin(this, IDC_REDIRECTS)->GetValue();
   s.m_options.m_nConnections = Spin(this, IDC_CONNECTIONS)->GetValue();
   s.m_options.m_nConnectionsPerHost = Spin(this, IDC_CONNECTIONS_PER_HOST)->GetValue();
-  const wxString agent = static_cast<wxTextCtrl*>(FindWindow(IDC_USER_AGENT))->GetValue();
-  s.m_options.m_strUserAgent =
-      agent.IsEmpty() ? BKSurveyOptions{}.m_strUserAgent : agent.utf8_string();
+  // The terminal's rule: empty is the default; a text it refuses is refused
+  // by Validate before it could get here.
+  std::string error;
+  BKSetSurveySetting(s, "UserAgent", AgentText(), error);
   return s;
+}
+
+bool CSettingsDlg::Validate() {
+  if (!wxDialog::Validate()) return false;
+  BKSurveySettings tried = m_settings;
+  std::string error;
+  if (BKSetSurveySetting(tried, "UserAgent", AgentText(), error)) return true;
+  BKMessageBox("User-Agent に制御文字 (ﾀﾌﾞ、改行など) は使えません", BKIcon::exclamation);
+  FindWindow(IDC_USER_AGENT)->SetFocus();
+  return false;
+}
+
+std::string CSettingsDlg::AgentText() const {
+  return static_cast<wxTextCtrl*>(FindWindow(IDC_USER_AGENT))->GetValue().utf8_string();
 }
 
 bool BKEditSurveySettings(wxWindow* pParent, const std::string& settingsFile) {

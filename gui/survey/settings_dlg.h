@@ -3,6 +3,8 @@
 // web with the single options under it, the connection counts and the
 // User-Agent; OK writes them to the settings file.
 
+#include <string>
+
 #include <wx/dialog.h>
 
 #include "survey/survey_options.h"
@@ -29,9 +31,15 @@ class CSettingsDlg : public wxDialog {
   // keeps its own value while the switch covers it.
   BKSurveySettings GetSettings() const;
 
+  // OK's check: a User-Agent with a control character (a line break would add
+  // headers of its own) is refused as `veldrin config` refuses it, with a
+  // message, the dialog kept open and the field focused.
+  bool Validate() override;
+
  private:
   // With the switch on, its single options show as on and cannot be changed.
   void ShowSwitch();
+  std::string AgentText() const;
 
   BKSurveySettings m_settings;
 };

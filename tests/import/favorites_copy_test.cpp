@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -104,6 +108,63 @@ TEST_F(FavoritesCopyTest, ProgressCountsEachFileAndAStopKeepsWhatWasCopied) {
        fs::recursive_directory_iterator(m_home.BookMark() + "/IE2/Favorites"))
     ++present;
   EXPECT_EQ(present, 1);
+}
+
+// The stop check is asked for each entry of the walk and before each entry is
+// copied: wherever it stops, what was copied stays, and the link count tells
+// how many ".url" files that is.
+TEST_F(FavoritesCopyTest, AStopCheckEndsTheWalkOrTheCopyWithWhatWasCopiedCounted) {
+  m_home.WriteFile("fav/Favorites/ニュース/C.URL", "[InternetShortcut]\r\nURL=http://c/\r\n");
+  constexpr int kEntries = 5;  // a.url, ニュース, ニュース/b.url, ニュース/C.URL, desktop.ini
+  for (int at = 1; at <= 2 * kEntries + 1; ++at) {
+    const std::string into = m_home.BookMark() + "/S" + std::to_string(at);
+    fs::create_directory(into);
+    int asked = 0, links = -1, skipped = -1, reports = 0;
+    const bool copied = BKFavoritesCopy::CopyFolder(
+        Src(), into, [&reports](uint64_t, uint64_t) { return ++reports > 0; }, &skipped,
+        [&asked, at] { return ++asked == at; }, &links);
+    // Asked once per entry walked, then once per entry copied; never again after a stop.
+    EXPECT_EQ(asked, std::min(at, 2 * kEntries)) << at;
+    EXPECT_EQ(copied, at > 2 * kEntries) << at;
+    int present = 0, urls = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(into + "/Favorites")) {
+      ++present;
+      urls += entry.path().extension() == ".url" || entry.path().extension() == ".URL";
+    }
+    // Stopped in the walk: nothing copied, no report made.
+    EXPECT_EQ(present, std::max(0, std::min(at, 2 * kEntries + 1) - kEntries - 1)) << at;
+    EXPECT_EQ(reports, at <= kEntries ? 0 : present + 1) << at;
+    EXPECT_EQ(links, urls) << at;
+    EXPECT_EQ(skipped, 0) << at;
+  }
+}
+
+// Whatever cannot be a bookmark or cannot be read is left out and counted; the
+// rest is copied.
+TEST_F(FavoritesCopyTest, FifosAndUnreadableEntriesAreLeftOutAndCounted) {
+  ASSERT_EQ(mkfifo((Src() + "/pipe.url").c_str(), 0600), 0);
+  int expected = 1;
+  const bool root = geteuid() == 0;  // root reads everything: only a user meets these
+  if (!root) {
+    m_home.WriteFile("fav/Favorites/secret.url", "[InternetShortcut]\r\nURL=http://s/\r\n");
+    m_home.WriteFile("fav/Favorites/closed/inner.url", "x");
+    fs::permissions(Src() + "/secret.url", fs::perms::none);
+    fs::permissions(Src() + "/closed", fs::perms::none);
+    expected += 2;
+  }
+  int skipped = -1, links = -1;
+  const bool copied = BKFavoritesCopy::CopyFolder(Src(), Dst(), {}, &skipped, {}, &links);
+  if (!root) {
+    fs::permissions(Src() + "/secret.url", fs::perms::owner_all);
+    fs::permissions(Src() + "/closed", fs::perms::owner_all);
+  }
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(skipped, expected);
+  EXPECT_EQ(links, 2);  // a.url and ニュース/b.url; desktop.ini is no link
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Dst() + "/Favorites/pipe.url")));
+  EXPECT_FALSE(fs::exists(Dst() + "/Favorites/secret.url"));
+  EXPECT_FALSE(fs::exists(Dst() + "/Favorites/closed"));
+  EXPECT_TRUE(fs::exists(Dst() + "/Favorites/ニュース/b.url"));
 }
 
 TEST(FavoritesLocate, WinePrefixFavoritesOfTheUserFirst) {

@@ -2,12 +2,14 @@
 // new-folder dialog answered and the native choosers replaced.
 
 #include "gui/main_window_fixture.h"
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include "gui/import/favorites_folder_dlg.h"
 #include "gui/import/import_choosers.h"
+#include "gui/import/import_messages.h"
 #include "support/scoped_env.h"
 #include "gui/views/new_folder_dlg.h"
 
@@ -257,88 +259,172 @@ TEST_F(ImportCommandsTest, BookmarkFileWithLinksThatCannotBeWrittenIsNoSuccess) 
   EXPECT_EQ(TreePaths(), DiskPaths());
 }
 
+// Tools ▸ import of a browser's bookmarks is handled by the Tools menu:
+// delivered there as a click does.
+void MenuCommand(wxFrame* frame, int id) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  wxMenu* menu = nullptr;
+  ASSERT_NE(bar->FindItem(id, &menu), nullptr);
+  menu->SendEvent(id);
+  BKGuiTest::Pump();
+}
+
+// Presses ｷｬﾝｾﾙ on every progress window shown; their titles go to seen.
+void PressCancel(wxWindow* frame, std::vector<std::string>& seen) {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (w == frame || !w->IsShown() || w->IsBeingDeleted()) continue;
+    seen.push_back(w->GetLabel().utf8_string());
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(click);
+  }
+}
+
 // The long imports show the progress window over a disabled main window, and
-// its ｷｬﾝｾﾙ stops them at the first report: what was made stays, no message.
+// its ｷｬﾝｾﾙ stops them before anything is written: what was made stays, and
+// the message says how much that is (and for a bookmark file, how to finish
+// it in the same collection).
 TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
   m_home.WriteFile("bookmarks.html",
                    "<H1>T</H1>\n<DL><p>\n<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n</DL><p>\n");
   m_home.WriteFile("fav/Favorites/x.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  m_home.WriteFile(
+      "u/.config/chromium/Default/Bookmarks",
+      R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bar",)"
+      R"( "children": [{"type": "url", "name": "Y", "url": "http://127.0.0.1:1/y"}]}}})");
   BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/.config");
   BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  const std::string file = m_home.Dir() + "/bookmarks.html";
   struct Row {
     int command;
-    std::string chosen, title, folder;
+    std::string title, folder, message;
   };
   const Row rows[] = {
-      {ID_IMPORT_NETSCAPE, m_home.Dir() + "/bookmarks.html", "ﾌﾞｯｸﾏｰｸ移行中...",
-       "ネットスケープのブックマーク"},
-      {ID_IMPORT_FAVORITES, m_home.Dir() + "/fav/Favorites", "ｺﾋﾟｰ中...", "IEのブックマーク"},
+      {ID_IMPORT_NETSCAPE, "ﾌﾞｯｸﾏｰｸ移行中...", "ネットスケープのブックマーク",
+       "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。\n"
+       "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin --home '" +
+           m_home.Dir() + "' import-bookmarks '" + file +
+           "' --into 'BookMark' --name 'ネットスケープのブックマーク' --resume"},
+      {ID_IMPORT_FAVORITES, "ｺﾋﾟｰ中...", "IEのブックマーク",
+       "ﾌｧｲﾙのｺﾋﾟｰを中止しました。0 件のﾘﾝｸを取り込みました。"},
+      {ID_IMPORT_CHROMIUM, "ﾌﾞｯｸﾏｰｸ移行中...", "Chromiumのブックマーク",
+       "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。"},
   };
+  m_strChosen = file;
   Open();
   for (const Row& row : rows) {
     std::vector<std::string> seen;  // titles of the progress windows clicked
     bool ownerEnabled = true;
-    // The click is queued as the file is chosen; it arrives at the first report.
-    BKFileChooserFn fileChooser = BKBookmarkFileChooser();
-    BKFolderChooserFn folderChooser = BKFavoritesFolderChooser();
-    auto clickCancel = [&] {
+    // The click is queued as the new folder is confirmed; it arrives before
+    // the import starts.
+    const auto newFolder = BKGuiTest::ModalHandler();
+    BKGuiTest::ModalHandler() = [&](wxDialog* dialog) {
       wxTheApp->CallAfter([&] {
-        for (wxWindow* w : wxTopLevelWindows) {
-          if (w == m_pFrame || !w->IsShown()) continue;
-          seen.push_back(w->GetLabel().utf8_string());
-          ownerEnabled = m_pFrame->IsEnabled();
-          wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-          click.SetEventObject(w);
-          w->GetEventHandler()->ProcessEvent(click);
-        }
+        ownerEnabled = m_pFrame->IsEnabled();
+        PressCancel(m_pFrame, seen);
       });
+      return newFolder(dialog);
     };
-    BKBookmarkFileChooser() = [&](wxWindow*, const std::string&) {
-      clickCancel();
-      return row.chosen;
-    };
-    BKFavoritesFolderChooser() = [&](wxWindow*, const std::string&, const std::string&) {
-      clickCancel();
-      return row.chosen;
-    };
-    Command(row.command);
-    BKBookmarkFileChooser() = fileChooser;
-    BKFavoritesFolderChooser() = folderChooser;
+    if (row.command == ID_IMPORT_FAVORITES) m_strChosen = m_home.Dir() + "/fav/Favorites";
+    if (row.command == ID_IMPORT_CHROMIUM)
+      MenuCommand(m_pFrame, row.command);
+    else
+      Command(row.command);
+    BKGuiTest::ModalHandler() = newFolder;
 
     EXPECT_EQ(seen, (std::vector<std::string>{row.title})) << row.title;
     EXPECT_FALSE(ownerEnabled) << row.title;
     EXPECT_TRUE(m_pFrame->IsEnabled()) << row.title;
-    if (row.command == ID_IMPORT_NETSCAPE) {
-      // A stopped bookmark-file import says what it kept and how to finish it.
-      EXPECT_EQ(m_messages.Texts(),
-                (std::vector<std::string>{
-                    "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。\n"
-                    "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin import-bookmarks '" +
-                    row.chosen + "' --into 'BookMark' --name 'ネットスケープのブックマーク' --resume"}));
-      m_messages.Clear();
-    } else {
-      EXPECT_TRUE(m_messages.Texts().empty()) << row.title;
-    }
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{row.message})) << row.folder;
+    m_messages.Clear();
     // Stopped before the first link or file was written (the copy's own
     // folder is made before it starts).
     const std::string made = m_home.BookMark() + "/" + row.folder +
                              (row.command == ID_IMPORT_FAVORITES ? "/Favorites" : "");
-    EXPECT_TRUE(std::filesystem::is_empty(made)) << row.title;
-    EXPECT_EQ(TreePaths(), DiskPaths()) << row.title;
+    EXPECT_TRUE(std::filesystem::is_empty(made)) << row.folder;
+    EXPECT_EQ(TreePaths(), DiskPaths()) << row.folder;
   }
 }
 
-// The browser imports are handled by the Tools menu: delivered there as a click does.
+// ｷｬﾝｾﾙ pressed while a browser import waits for a message box of its own
+// acts at the next line, not at the end of the block in hand (here: the whole
+// import). The messages: a parent folder so deep that the new folder still
+// fits below it but no link of the import does.
+TEST_F(ImportCommandsTest, BrowserImportStopsAtTheLineAfterCancel) {
+  const std::string dest = "Chromiumのブックマーク";
+  std::string deep = "d", full;
+  while (m_doc.FullPath("BookMark\\" + deep + "\\" + dest + "\\T\\x.url", full)) deep += "d";
+  m_home.MakeDir("Data/BookMark/" + deep);
+  m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
+                   R"({"roots": {"bookmark_bar": {"type": "folder", "name": "T", "children": [)"
+                   R"({"type": "url", "name": "x", "url": "http://127.0.0.1:1/x"},)"
+                   R"({"type": "url", "name": "y", "url": "http://127.0.0.1:1/y"},)"
+                   R"({"type": "url", "name": "z", "url": "http://127.0.0.1:1/z"}]}}})");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/.config");
+  Open();
+  Select(Node(deep));
+  std::vector<std::string> seen;
+  BKMessageHandler recorder = BKSetMessageHandler(nullptr);
+  BKSetMessageHandler([&](const std::string& text, BKIcon icon, BKButtons buttons) {
+    if (seen.empty()) PressCancel(m_pFrame, seen);
+    return recorder(text, icon, buttons);
+  });
+  MenuCommand(m_pFrame, ID_IMPORT_CHROMIUM);
+  BKSetMessageHandler(recorder);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸ移行中..."}));
+  // x's message, then ours: y and z were never tried.
+  ASSERT_EQ(m_messages.Texts().size(), 2u);
+  EXPECT_EQ(m_messages.Texts().back(), "ﾌﾞｯｸﾏｰｸの移行を中止しました。0 件のﾘﾝｸを取り込みました。");
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
+// What an import could not bring in is said in its closing message: links too
+// large to be an item file, and what a favourites copy left out.
+TEST_F(ImportCommandsTest, ClosingMessagesCountWhatWasNotBroughtIn) {
+  const std::string huge = "http://127.0.0.1:1/" + std::string(1100 * 1024, 'a');
+  m_home.WriteFile("bookmarks.html",
+                   "<DL><p>\n<DT><A HREF=\"http://127.0.0.1:1/y\">Y</A>\n"
+                   "<DT><A HREF=\"" +
+                       huge + "\">H</A>\n</DL><p>\n");
+  m_home.WriteFile("u/.config/chromium/Default/Bookmarks",
+                   R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bar", "children": [)"
+                   R"({"type": "url", "name": "H", "url": ")" +
+                       huge + R"("}]}}})");
+  m_home.WriteFile("fav/Favorites/x.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:1/\r\n");
+  ASSERT_EQ(mkfifo((m_home.Dir() + "/fav/Favorites/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(m_home.Dir() + "/none", m_home.Dir() + "/fav/Favorites/gone.url");
+  BKScopedEnv home("HOME", m_home.Dir() + "/nowhere");
+  BKScopedEnv config("XDG_CONFIG_HOME", m_home.Dir() + "/u/.config");
+  BKScopedEnv wine("WINEPREFIX", m_home.Dir() + "/no-wine");
+  const std::string tooLarge =
+      "ﾈｯﾄｽｹｰﾌﾟのﾌﾞｯｸﾏｰｸ移行中にｴﾗｰが発生しました\n"
+      "1 件のﾘﾝｸは取り込みませんでした。URL、ﾀｲﾄﾙかｺﾒﾝﾄがｱｲﾃﾑﾌｧｲﾙの上限 (1024 KiB) を超えています";
+  Open();
+
+  m_strChosen = m_home.Dir() + "/bookmarks.html";
+  Command(ID_IMPORT_NETSCAPE);
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{tooLarge}));
+  m_messages.Clear();
+  MenuCommand(m_pFrame, ID_IMPORT_CHROMIUM);
+  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{tooLarge}));
+  m_messages.Clear();
+
+  m_strChosen = m_home.Dir() + "/fav/Favorites";
+  Command(ID_IMPORT_FAVORITES);
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{
+                "2 件はｺﾋﾟｰしませんでした (ｼﾝﾎﾞﾘｯｸﾘﾝｸ、FIFO、ｿｹｯﾄ、ﾃﾞﾊﾞｲｽ、読めないﾌｧｲﾙ)"}));
+  EXPECT_TRUE(std::filesystem::exists(m_home.BookMark() + "/IEのブックマーク/Favorites/x.url"));
+  EXPECT_EQ(TreePaths(), DiskPaths());
+}
+
 class BrowserImportTest : public ImportCommandsTest {
  protected:
-  void MenuCommand(int id) {
-    wxMenuBar* bar = m_pFrame->GetMenuBar();
-    ASSERT_NE(bar, nullptr);
-    wxMenu* menu = nullptr;
-    ASSERT_NE(bar->FindItem(id, &menu), nullptr);
-    menu->SendEvent(id);
-    BKGuiTest::Pump();
-  }
+  void MenuCommand(int id) { ::MenuCommand(m_pFrame, id); }
 };
 
 TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
@@ -353,9 +439,10 @@ TEST_F(BrowserImportTest, ChromiumBookmarksLandInANewFolderBelowTheSelection) {
   EXPECT_TRUE(m_proposals.empty());
 
   // A profile without a link (a new browser's): said, and no folder made.
-  for (const char* empty :
-       {R"({"roots": {}})",
-        R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": []}}})"}) {
+  for (
+      const char* empty :
+      {R"({"roots": {}})",
+       R"({"roots": {"bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": []}}})"}) {
     m_messages.Clear();
     m_home.WriteFile("u/.config/chromium/Default/Bookmarks", empty);
     MenuCommand(ID_IMPORT_CHROMIUM);
@@ -402,4 +489,20 @@ TEST(BookmarkFileChooser, EachFilterMatchesEverySpellingOfBothEndings) {
       EXPECT_TRUE(matched) << parts[i - 1] << " " << wxString(name);
     }
   }
+}
+
+// The resume command reaches the collection the window was started with, its
+// folder quoted for the shell whatever it holds; a window that found its own
+// names none.
+TEST(ImportStoppedMessage, NamesTheProgramDirectoryTheWindowWasGiven) {
+  const std::string tail =
+      " import-bookmarks '/b/it'\\''s.html' --into 'BookMark/A' --name 'N' --resume";
+  EXPECT_EQ(BKImportStoppedMessage("/b/it's.html", "BookMark\\A\\N", 3),
+            "ﾌﾞｯｸﾏｰｸの移行を中止しました。3 件のﾘﾝｸを取り込みました。\n"
+            "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin" +
+                tail);
+  EXPECT_EQ(BKImportStoppedMessage("/b/it's.html", "BookMark\\A\\N", 3, "/h/Tom's $HOME/"),
+            "ﾌﾞｯｸﾏｰｸの移行を中止しました。3 件のﾘﾝｸを取り込みました。\n"
+            "残りは次のｺﾏﾝﾄﾞで取り込めます:\n\nveldrin --home '/h/Tom'\\''s $HOME'" +
+                tail);
 }

@@ -2,8 +2,11 @@
 // settings file it writes, and the window's survey that reads it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
@@ -15,6 +18,7 @@
 #include "gui/main_window_fixture.h"
 #include "support/gui_text.h"
 #include "support/http_server.h"
+#include "support/message_recorder.h"
 #include "support/no_proxy.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
@@ -89,6 +93,46 @@ TEST(SettingsDlg, TheSwitchCoversItsOptionsAndOkWritesTheFile) {
   };
   EXPECT_FALSE(BKEditSurveySettings(nullptr, home.SettingsFile()));
   EXPECT_EQ(home.ReadFile("Veldrin.conf"), before);
+}
+
+// A User-Agent with a control character would add headers of its own to each
+// request: OK refuses it as the terminal's config does, says why, and keeps
+// the dialog open on the field. Only what OK then accepts is written.
+TEST(SettingsDlg, OkRefusesAUserAgentWithAControlCharacter) {
+  BKTempHome home;
+  BKMessageRecorder messages;
+  std::vector<bool> stayedOpen, focused;
+  BKGuiTest::ModalHandler() = [&](wxDialog* dlg) -> int {
+    // Run for real: the OK button's own handler decides whether the dialog ends.
+    wxTheApp->CallAfter([&, dlg] {
+      auto* agent = wxDynamicCast(dlg->FindWindow(CSettingsDlg::IDC_USER_AGENT), wxTextCtrl);
+      auto pressOk = [dlg] {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(dlg->FindWindow(wxID_OK));
+        dlg->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(click);
+      };
+      for (const char* bad :
+           {"Veldrin\tx", "Veldrin\nX-Evil: 1", "Veldrin\r", "Veldrin\x7f", "\x01Veldrin"}) {
+        dlg->FindWindow(wxID_OK)->SetFocus();
+        agent->ChangeValue(wxString::FromUTF8(bad));
+        pressOk();
+        stayedOpen.push_back(dlg->IsModal());
+        focused.push_back(wxWindow::FindFocus() == agent);
+      }
+      agent->ChangeValue(L"Veldrin/2 (テスト)");
+      pressOk();
+    });
+    return wxID_NONE;
+  };
+  EXPECT_TRUE(BKEditSurveySettings(nullptr, home.SettingsFile()));
+  BKGuiTest::ModalHandler() = nullptr;
+
+  EXPECT_EQ(stayedOpen, std::vector<bool>(5, true));
+  EXPECT_EQ(focused, std::vector<bool>(5, true));
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>(5, "User-Agent に制御文字 (ﾀﾌﾞ、改行など) は使えません"));
+  EXPECT_EQ(BKLoadSurveySettings(home.SettingsFile()).m_options.m_strUserAgent,
+            "Veldrin/2 (テスト)");
 }
 
 namespace {
