@@ -163,6 +163,10 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
     BKWriteFaultStep();
     syncError[dev] = syncfs(p->Fd()) == 0 ? 0 : errno;
   }
+  // The names of earlier commits went to disk with that sync.
+  bool synced = true;
+  for (const auto& [dev, err] : syncError) synced = synced && err == 0;
+  if (synced) m_nSettled.store(m_nNamed, std::memory_order_release);
 
   for (const auto& p : pending) {
     int err = syncError[p->m_folder->m_dev];
@@ -174,22 +178,29 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
       BKFileError failure;
       SetError(failure, err, p->m_strPath);
       m_failures.push_back(failure);
+      m_bFailed = true;
       continue;
     }
     m_mapNamedOn.try_emplace(p->m_folder->m_dev, p->m_folder->m_strPath);
+    if (!m_bFailed) ++m_nNamed;
   }
   pending.clear();  // closed: one that took no name goes with its descriptor
 }
 
 bool BKNewFileBatch::Finish() {
   Commit();
+  bool synced = true;
   for (const auto& [dev, dir] : m_mapNamedOn) {
     BKWriteFaultStep();
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    syncfs(fd);
+    if (fd < 0) {
+      synced = false;
+      continue;
+    }
+    synced = syncfs(fd) == 0 && synced;
     close(fd);
   }
   m_mapNamedOn.clear();
+  if (synced) m_nSettled.store(m_nNamed, std::memory_order_release);
   return m_failures.empty();
 }
