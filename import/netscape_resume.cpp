@@ -6,6 +6,8 @@
 // record line. A run that finds a name held by something else goes on by the
 // old way's rule (numbered beside it) and marks the record as no longer usable.
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "import/netscape_importer.h"
@@ -32,8 +34,10 @@ void BKNetscapeImporter::StartRecord(int fd) {
     // The last recorded item must still be there as written: the destination
     // may have been emptied, or filled by another run, since.
     if (mark && !mark->m_strItem.empty()) {
+      // Gone is no error to show: the import just reads the folder.
+      const std::string path = document.ItemFullPath(mark->m_strItem);
       BKItem last;
-      if (!last.Read(document.ItemFullPath(mark->m_strItem)) || last.m_strURL != mark->m_strUrl)
+      if (access(path.c_str(), F_OK) != 0 || !last.Read(path) || last.m_strURL != mark->m_strUrl)
         mark.reset();
     }
     if (!mark) {
