@@ -111,7 +111,12 @@ std::optional<BKImportMark> BKImportRecord::Read() const {
   bool header = true;
   for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     const json line = json::parse(std::string_view(text).substr(at, end - at), nullptr, false);
-    if (line.is_discarded() || !line.is_object()) return std::nullopt;
+    if (line.is_discarded() || !line.is_object()) {
+      // A line cut short by a crash, ended by the run after it: it said
+      // nothing. Only what names the source must be whole.
+      if (header) return std::nullopt;
+      continue;
+    }
     if (header) {
       if (line != Header(m_source)) return std::nullopt;
       header = false;

@@ -129,9 +129,10 @@ TEST_F(NetscapeResume, RecordedLinksAreNamedAgainWithoutBeingRead) {
 TEST_F(NetscapeResume, ItemsWrittenAfterTheLastRecordLineAreFoundByName) {
   const auto whole = Whole();
   const BKImportCounts first = Run(false, 70);
-  // What a kill leaves: the record's header, no line vouching for a link.
+  // What a kill leaves: the record's header and no whole line vouching for a link.
   const std::string record = Record();
-  std::ofstream(RecordFile(), std::ios::trunc) << record.substr(0, record.find('\n') + 1);
+  std::ofstream(RecordFile(), std::ios::trunc)
+      << record.substr(0, record.find('\n') + 1) << "{\"links\":6";
   // Not the import's: where the 31st link of F1 and the 22nd of F2 go.
   m_home.MakeDir("Data/BookMark/Dest/F2");
   WriteItem("F1\\L30", "http://mine/");
