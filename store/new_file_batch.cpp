@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -38,12 +39,18 @@ struct BKNewFileBatch::Pending {
   int Fd() const { return m_fd >= 0 ? m_fd : m_temp.Fd(); }
   bool TakeName() const {
     if (m_fd < 0) return const_cast<BKWriteTemp&>(m_temp).LinkAs(m_strPath);
-    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
     const int dirFd = m_folder->m_fd;
-    if (linkat(AT_FDCWD, proc.c_str(), dirFd, m_strName.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return true;
-    // Without /proc a privileged process can still link the descriptor itself.
-    return errno == ENOENT && linkat(m_fd, "", dirFd, m_strName.c_str(), AT_EMPTY_PATH) == 0;
+    // The descriptor itself is linked cheapest: Linux allows it to the file's
+    // opener since 6.10, and to a privileged process before. Otherwise the
+    // link goes through /proc, which costs a path lookup per file.
+    static std::atomic<bool> s_bThroughProc{false};
+    if (!s_bThroughProc.load(std::memory_order_relaxed)) {
+      if (linkat(m_fd, "", dirFd, m_strName.c_str(), AT_EMPTY_PATH) == 0) return true;
+      if (errno != ENOENT && errno != EPERM) return false;  // the name exists, the disk failed
+      s_bThroughProc.store(true, std::memory_order_relaxed);
+    }
+    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+    return linkat(AT_FDCWD, proc.c_str(), dirFd, m_strName.c_str(), AT_SYMLINK_FOLLOW) == 0;
   }
 };
 
