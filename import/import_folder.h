@@ -2,7 +2,10 @@
 // One folder an import writes links into, and the names it has given out.
 // A second link of a title already used in the folder gets a numbered name,
 // "Same (2)", then "(3)": titles compare without ASCII letter case, as the
-// listing does. Nothing is read from disk per link.
+// listing does. The names follow from the file alone, so a run that reads the
+// same file again gives the same ones. Nothing is read from disk per link,
+// except a look at each name when resuming after a run the record of its
+// progress no longer covers (Earlier::probed).
 
 #include <optional>
 #include <string>
