@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kRows[] = {"startup", "survey",  "latency", "import",
+const char* const kRows[] = {"startup", "survey",  "latency", "import", "import100k",
                              "memory",  "folders", "items",   "window"};
 
 void Usage(FILE* out) {
@@ -31,8 +31,8 @@ void Usage(FILE* out) {
                "usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]\n"
                "                     [--veldrin PATH] [--reference PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
-               "  --only ROWS   some rows: startup survey latency import memory folders items\n"
-               "                window\n"
+               "  --only ROWS   some rows: startup survey latency import import100k memory\n"
+               "                folders items window\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
                "  --veldrin P   the program to measure (default: the veldrin of this build)\n"
@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   if (wanted("survey")) bench.SurveyRows();
   if (wanted("latency")) bench.LatencyRows();
   if (wanted("import")) bench.ImportRow();
+  if (wanted("import100k")) bench.Import100kRows();
   if (wanted("memory")) bench.MemoryRow();
   if (wanted("folders")) bench.FoldersRow();
   if (wanted("items")) bench.ItemsRow();

@@ -31,6 +31,8 @@ class BKSpeedBench {
   void SurveyRows();
   void LatencyRows();
   void ImportRow();
+  // Import and resume at 100,000 links (speed_import_rows.cpp).
+  void Import100kRows();
   void MemoryRow();
   void FoldersRow();
   void ItemsRow();

@@ -9,6 +9,7 @@
 #include "cli/cli.h"
 #include "cli/folder_arg.h"
 #include "cli/import_progress.h"
+#include "import/import_record.h"
 #include "import/netscape_importer.h"
 #include "store/doc.h"
 #include "store/file_error.h"
@@ -66,6 +67,8 @@ int BKCmdImportBookmarks(BKCliArgs& args) {
   if (BKCreateChildFolder(doc, intoRel, name, resume) != BKFolderResult::done) return 1;
   const std::string destination = intoRel + "\\" + name;
   BKNetscapeImporter importer(destination, doc, resume);
+  // Ctrl+C, a crash or a kill: --resume starts where the record says.
+  importer.KeepRecord(BKImportRecordDir(*paths));
   bool read;
   {
     BKTerminalImportProgress progress;

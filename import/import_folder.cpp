@@ -1,5 +1,7 @@
 #include "import/import_folder.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
@@ -19,22 +21,21 @@ std::string Folded(const std::string& name) {
 
 }  // namespace
 
-BKImportFolder::BKImportFolder(std::string dataDir, std::string rel, bool resume)
-    : m_strDataDir(std::move(dataDir)), m_strRel(std::move(rel)), m_bResume(resume) {
+BKImportFolder::BKImportFolder(std::string dataDir, std::string rel, Earlier earlier)
+    : m_strDataDir(std::move(dataDir)), m_strRel(std::move(rel)), m_earlier(earlier) {
   BKFullPath(m_strDataDir, m_strRel, m_strFull);
 }
 
 BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const std::string& url,
-                                                std::string& chosen) {
+                                                std::string& chosen, bool recorded) {
   if (!BKFitImportItemName(m_strRel, name, "", chosen)) return Place::tooLong;
   const std::string base = Folded(chosen);
-  if (m_bResume) {
-    if (!m_bListed) ListEarlierItems();
-    if (ClaimEarlier(base, url, chosen)) return Place::present;
-  }
+  if (m_earlier == Earlier::listed && !m_bListed) ListEarlierItems();
+  if (m_earlier != Earlier::none && !recorded && ClaimEarlier(base, url, chosen))
+    return Place::present;
+  const bool probe = m_earlier == Earlier::probed && !recorded;
   if (IsFree(base)) {
-    m_setTaken.insert(base);
-    return Place::fresh;
+    if (const std::optional<Place> place = Take(base, url, chosen, probe)) return *place;
   }
   // Every number below next is taken, so a folder of many links of one title
   // costs one step per link, not one per earlier link.
@@ -45,12 +46,38 @@ BKImportFolder::Place BKImportFolder::PlaceLink(const std::string& name, const s
       return Place::tooLong;
     }
     const std::string key = Folded(chosen);
-    if (IsFree(key)) {
-      m_setTaken.insert(key);
+    if (!IsFree(key)) continue;
+    if (const std::optional<Place> place = Take(key, url, chosen, probe)) {
       ++next;
-      return Place::fresh;
+      return *place;
     }
   }
+}
+
+std::optional<BKImportFolder::Place> BKImportFolder::Take(const std::string& key,
+                                                          const std::string& url,
+                                                          const std::string& chosen, bool probe) {
+  switch (probe ? ProbeName(chosen, url) : Probe::absent) {
+    case Probe::absent: m_setTaken.insert(key); return Place::fresh;
+    case Probe::same: m_setTaken.insert(key); return Place::present;
+    case Probe::other: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The earlier run gave this link this very name if it wrote it at all; an
+// item of another URL there is someone else's, and is left alone.
+BKImportFolder::Probe BKImportFolder::ProbeName(const std::string& name, const std::string& url) {
+  const std::string path = m_strFull + "/" + name + ".url";
+  struct stat st;
+  // A folder that cannot be looked at cannot be written either: the write tells.
+  if (lstat(path.c_str(), &st) != 0) return Probe::absent;
+  BKItem item;
+  const bool read = S_ISREG(st.st_mode) && item.Read(path);
+  if (read && item.m_strURL == url) return Probe::same;
+  NoteEarlier(name, read ? &item.m_strURL : nullptr);
+  m_bDiverged = true;
+  return Probe::other;
 }
 
 bool BKImportFolder::PlaceFolder(const std::string& title, std::string& chosen) {
@@ -92,23 +119,26 @@ bool BKImportFolder::ClaimEarlier(const std::string& base, const std::string& ur
 // by its URL.
 void BKImportFolder::ListEarlierItems() {
   m_bListed = true;
-  const std::string& full = m_strFull;
   std::vector<BKDirEntry> entries;
-  BKListDir(full, entries);
+  BKListDir(m_strFull, entries);
   for (const BKDirEntry& entry : entries) {
     if (!BKHasUrlExtension(entry.m_strName)) continue;
     const std::string name = entry.m_strName.substr(0, entry.m_strName.size() - 4);
-    const std::string key = Folded(name);
-    m_setEarlier.insert(key);  // whatever it is, the name is taken
-    if (!entry.m_bRegular) continue;
     BKItem item;
-    if (!item.Read(full + "/" + entry.m_strName)) continue;
-    m_mapEarlier.emplace(key + '\n' + item.m_strURL, name);
-    // "Same (2)": the second link titled "Same".
-    const size_t open = key.rfind(" (");
-    if (open != std::string::npos && key.back() == ')' &&
-        key.find_first_not_of("0123456789", open + 2) == key.size() - 1 && key.size() > open + 3) {
-      m_mapEarlier.emplace(key.substr(0, open) + '\n' + item.m_strURL, name);
-    }
+    const bool read = entry.m_bRegular && item.Read(m_strFull + "/" + entry.m_strName);
+    NoteEarlier(name, read ? &item.m_strURL : nullptr);
+  }
+}
+
+void BKImportFolder::NoteEarlier(const std::string& name, const std::string* url) {
+  const std::string key = Folded(name);
+  m_setEarlier.insert(key);  // whatever it is, the name is taken
+  if (!url) return;
+  m_mapEarlier.emplace(key + '\n' + *url, name);
+  // "Same (2)": the second link titled "Same".
+  const size_t open = key.rfind(" (");
+  if (open != std::string::npos && key.back() == ')' &&
+      key.find_first_not_of("0123456789", open + 2) == key.size() - 1 && key.size() > open + 3) {
+    m_mapEarlier.emplace(key.substr(0, open) + '\n' + *url, name);
   }
 }

@@ -23,9 +23,12 @@
 #include "store/text_file.h"
 
 BKNetscapeImporter::BKNetscapeImporter(std::string destinationFolder, CBKDoc& doc, bool resume)
-    : destination(std::move(destinationFolder)), document(doc), m_bResume(resume) {
+    : destination(std::move(destinationFolder)),
+      document(doc),
+      m_bResume(resume),
+      m_earlier(resume ? BKImportFolder::Earlier::listed : BKImportFolder::Earlier::none) {
   m_pDestination =
-      &m_folders.try_emplace(destination, doc.DataDir(), destination, m_bResume).first->second;
+      &m_folders.try_emplace(destination, doc.DataDir(), destination, m_earlier).first->second;
 }
 
 bool BKNetscapeImporter::Import(const std::string& path) {
@@ -41,6 +44,7 @@ bool BKNetscapeImporter::Import(const std::string& path) {
     return false;
   }
 
+  StartRecord(file.Fd());
   BKBookmarkReader reader(file.Fd());
   std::string line;
   struct stat st {};
@@ -85,6 +89,7 @@ bool BKNetscapeImporter::Import(const std::string& path) {
   // Stopped, the link in hand waits for its description: a resumed run writes it.
   if (!m_bStopped && !reader.Failed()) WritePendingLink();
   FinishWrites();
+  EndRecord(!m_bStopped && !reader.Failed() && m_counts.m_nFailed == 0);
   if (m_bStopped) return false;
   if (reader.Failed()) {
     // What was read before the failure stays imported.
@@ -141,11 +146,12 @@ void BKNetscapeImporter::AddFolderEntry(const std::string& line) {
     std::string full;
     BKFullPath(document.DataDir(), rel, full);
     if (!BKMakeDir(full, true)) {
+      Failed();
       ++m_counts.m_nFailed;
       entries.push_back({current, nullptr});
       return;
     }
-    found = m_folders.try_emplace(rel, document.DataDir(), rel, m_bResume).first;
+    found = m_folders.try_emplace(rel, document.DataDir(), rel, m_earlier).first;
     ++m_counts.m_nFolders;
   }
   entries.push_back({current, &found->second});
@@ -158,6 +164,8 @@ void BKNetscapeImporter::AddLinkEntry(const std::string& line) {
   // A stray list after a link (a malformed file) holds its entries beside the link.
   m_lastLink = BKImportEntry{current, folder};
   if (!folder) {
+    ++m_nLinks;
+    Failed();
     ++m_counts.m_nFailed;
     return;
   }
@@ -190,9 +198,17 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   std::string title = BKImportName(linkTitle);
   if (title.empty()) title = BKImportName(BKTitleFromUrl(url));
   std::string name;
-  switch (folder.PlaceLink(title, url, name)) {
+  const bool recorded = m_nLinks++ < m_nReplay;
+  const BKImportFolder::Place place = folder.PlaceLink(title, url, name, recorded);
+  if (folder.Diverged() && m_record && !m_bDiverged) {
+    // Before anything is written under a name a later run could not foresee.
+    m_record->Diverged();
+    m_bDiverged = m_bFrozen = true;
+  }
+  switch (place) {
     case BKImportFolder::Place::present: ++m_counts.m_nKept; return;
     case BKImportFolder::Place::tooLong: {
+      Failed();
       BKFileError error;
       error.m_cause = BKFileCause::badPath;
       error.m_strFileName = document.ItemFullPath(folder.Rel() + "\\" + title);
@@ -200,7 +216,12 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
       ++m_counts.m_nFailed;
       return;
     }
-    case BKImportFolder::Place::fresh: break;
+    case BKImportFolder::Place::fresh:
+      if (recorded) {
+        ++m_counts.m_nKept;
+        return;
+      }
+      break;
   }
   BKItem item;
   item.m_strTitle = name;
@@ -211,6 +232,7 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   // The reader refuses a larger item file: such a link would be listed,
   // surveyed and exported never again.
   if (static_cast<off_t>(bytes.size()) > kBKItemMaxBytes) {
+    Failed();
     ++m_counts.m_nTooLarge;
     ++m_counts.m_nFailed;
     return;
@@ -219,8 +241,10 @@ void BKNetscapeImporter::WriteLink(BKImportFolder& folder, const std::string& li
   bool openFailed = false;
   if (m_batch.Add(folder.FullPath() + "/" + name + ".url", std::move(bytes), error, &openFailed)) {
     ++m_counts.m_nItems;
+    Added(folder, name, url);
     return;
   }
+  Failed();
   if (openFailed)
     BKShowOpenError(error);
   else

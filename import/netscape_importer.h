@@ -3,7 +3,9 @@
 // folders and items below a destination folder of the store.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "import/import_folder.h"
+#include "import/import_record.h"
 #include "store/new_file_batch.h"
 
 class CBKDoc;
@@ -55,6 +58,11 @@ class BKNetscapeImporter {
   // progress hook.
   void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
   bool Stopped() const { return m_bStopped; }
+  // Keeps a record of how far the import has got in dir (BKImportRecordDir),
+  // removed when it ends complete. Resuming, a record an interrupted run kept
+  // there for the same file and destination lets it skip what that run wrote
+  // without reading it; without one, every item in the destination is read.
+  void KeepRecord(std::string dir) { m_strRecordDir = std::move(dir); }
 
   // Location of the user's bookmark file in the usual places; false when none.
   static bool FindBookmarkFile(std::string& path);
@@ -94,6 +102,14 @@ class BKNetscapeImporter {
   void WriteLink(BKImportFolder& folder, const std::string& title, const std::string& url,
                  const std::string& comment);
   void FinishWrites();
+  // Chooses how earlier items are found and opens the record, if one is kept.
+  void StartRecord(int fd);
+  void EndRecord(bool complete);
+  // Something failed: the record goes no further than the links before it.
+  void Failed();
+  // Notes an item handed to the batch; the record advances as the batch settles.
+  void Added(const BKImportFolder& folder, const std::string& name, const std::string& url);
+  void AdvanceRecord();
 
   std::vector<BKImportEntry> entries;  // headings, and links a list follows
   // The last entry when it is a link: it joins entries only if a list follows,
@@ -111,6 +127,7 @@ class BKNetscapeImporter {
   CBKDoc& document;
   int current = 0;  // entry whose list holds the next entries; 0: the destination
   bool m_bResume;
+  BKImportFolder::Earlier m_earlier = BKImportFolder::Earlier::none;
   // By relative path: two headings of one title in one folder lead to one folder.
   std::unordered_map<std::string, BKImportFolder> m_folders;
   BKImportFolder* m_pDestination;
@@ -120,4 +137,24 @@ class BKNetscapeImporter {
   bool m_bStopped = false;
   // New items become durable together, not one sync per file.
   BKNewFileBatch m_batch;
+
+  // The record of progress. Links are counted in file order, each link once
+  // whatever became of it; those below m_nReplay were written by the run the
+  // record tells of and are only named again.
+  std::string m_strRecordDir;
+  std::unique_ptr<BKImportRecord> m_record;
+  long long m_nLinks = 0;
+  long long m_nReplay = 0;
+  long long m_nRecorded = 0;  // links the record vouches for
+  bool m_bFrozen = false;     // a failure or a name found on disk: the record stays as it is
+  bool m_bDiverged = false;   // a name found on disk: the record is marked unusable
+  size_t m_nAdded = 0;        // items handed to the batch
+  BKImportMark m_lastAdded;
+  // Marks waiting for the batch to settle their items: each holds once that
+  // many items of the batch have settled.
+  struct BKPendingMark {
+    size_t adds;
+    BKImportMark mark;
+  };
+  std::deque<BKPendingMark> m_marks;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -38,12 +39,18 @@ struct BKNewFileBatch::Pending {
   int Fd() const { return m_fd >= 0 ? m_fd : m_temp.Fd(); }
   bool TakeName() const {
     if (m_fd < 0) return const_cast<BKWriteTemp&>(m_temp).LinkAs(m_strPath);
-    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
     const int dirFd = m_folder->m_fd;
-    if (linkat(AT_FDCWD, proc.c_str(), dirFd, m_strName.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return true;
-    // Without /proc a privileged process can still link the descriptor itself.
-    return errno == ENOENT && linkat(m_fd, "", dirFd, m_strName.c_str(), AT_EMPTY_PATH) == 0;
+    // The descriptor itself is linked cheapest: Linux allows it to the file's
+    // opener since 6.10, and to a privileged process before. Otherwise the
+    // link goes through /proc, which costs a path lookup per file.
+    static std::atomic<bool> s_bThroughProc{false};
+    if (!s_bThroughProc.load(std::memory_order_relaxed)) {
+      if (linkat(m_fd, "", dirFd, m_strName.c_str(), AT_EMPTY_PATH) == 0) return true;
+      if (errno != ENOENT && errno != EPERM) return false;  // the name exists, the disk failed
+      s_bThroughProc.store(true, std::memory_order_relaxed);
+    }
+    const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+    return linkat(AT_FDCWD, proc.c_str(), dirFd, m_strName.c_str(), AT_SYMLINK_FOLLOW) == 0;
   }
 };
 
@@ -163,6 +170,10 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
     BKWriteFaultStep();
     syncError[dev] = syncfs(p->Fd()) == 0 ? 0 : errno;
   }
+  // The names of earlier commits went to disk with that sync.
+  bool synced = true;
+  for (const auto& [dev, err] : syncError) synced = synced && err == 0;
+  if (synced) m_nSettled.store(m_nNamed, std::memory_order_release);
 
   for (const auto& p : pending) {
     int err = syncError[p->m_folder->m_dev];
@@ -174,22 +185,29 @@ void BKNewFileBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
       BKFileError failure;
       SetError(failure, err, p->m_strPath);
       m_failures.push_back(failure);
+      m_bFailed = true;
       continue;
     }
     m_mapNamedOn.try_emplace(p->m_folder->m_dev, p->m_folder->m_strPath);
+    if (!m_bFailed) ++m_nNamed;
   }
   pending.clear();  // closed: one that took no name goes with its descriptor
 }
 
 bool BKNewFileBatch::Finish() {
   Commit();
+  bool synced = true;
   for (const auto& [dev, dir] : m_mapNamedOn) {
     BKWriteFaultStep();
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    syncfs(fd);
+    if (fd < 0) {
+      synced = false;
+      continue;
+    }
+    synced = syncfs(fd) == 0 && synced;
     close(fd);
   }
   m_mapNamedOn.clear();
+  if (synced) m_nSettled.store(m_nNamed, std::memory_order_release);
   return m_failures.empty();
 }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,10 @@ class BKNewFileBatch {
   bool Finish();
   // Complete once Commit or Finish has returned.
   const std::vector<BKFileError>& Failures() const { return m_failures; }
+  // How many of the files added first are known to have their names for good:
+  // named, and a sync has passed since (a later commit's, or Finish's). Stops
+  // short of the first file that failed. Safe to ask while a commit runs.
+  size_t Settled() const { return m_nSettled.load(std::memory_order_acquire); }
 
   struct Pending;
   struct Folder;
@@ -57,4 +62,7 @@ class BKNewFileBatch {
   std::vector<BKFileError> m_failures;
   std::thread m_commit;                    // the commit of the previous batch, while it runs
   std::shared_ptr<const Folder> m_folder;  // the folder of the last file added
+  size_t m_nNamed = 0;                     // files named, in order of Add, before any failure
+  bool m_bFailed = false;                  // a file failed at a commit: m_nNamed stops
+  std::atomic<size_t> m_nSettled{0};
 };

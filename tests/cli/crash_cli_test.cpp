@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/file_update.h"
@@ -39,7 +42,7 @@ Tree Snapshot(const std::string& root) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    const std::string rel = fs::relative(it->path(), root).string();
+    const std::string rel = it->path().string().substr(root.size() + 1);
     tree[rel] = it->is_directory() ? std::string(kFolder) : BKReadTestFile(it->path().string());
   }
   return tree;
@@ -282,6 +285,72 @@ TEST_F(CrashCliTest, KilledImportLeavesWholeItemsAndResumeFinishesIt) {
   }
   EXPECT_GT(kills, 2 * 24);
   EXPECT_GT(partial, 0);
+}
+
+// The record an import keeps of its progress: the file whose name starts so
+// in the home, empty while there is none.
+std::string ImportRecord(const std::string& home) {
+  for (const auto& e : fs::directory_iterator(home)) {
+    if (e.path().filename().string().rfind("Import-", 0) == 0)
+      return BKReadTestFile(e.path().string());
+  }
+  return "";
+}
+
+// An import of 2,000 links killed by SIGKILL once its record vouches for
+// some of them (and most likely with more named since): --resume makes exactly the
+// links of the file, whole, none twice. Few descriptors make the killed run
+// name its items 64 at a time, so that its record moves on early.
+TEST_F(CrashCliTest, ImportKilledMidWayIsResumedFromItsRecord) {
+  std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+  for (int f = 0; f < 20; ++f) {
+    file += "<DT><H3>Folder " + std::to_string(f) + "</H3>\n<DL><p>\n";
+    for (int i = 0; i < 100; ++i) {
+      const std::string title = i % 10 == 0 ? "Same" : "Link " + std::to_string(i);
+      file += "<DT><A HREF=\"http://www.example.com/" + std::to_string(f) + "/" +
+              std::to_string(i) + "\">" + title + "</A>\n";
+    }
+    file += "</DL><p>\n";
+  }
+  m_home.WriteFile("bookmarks.html", file + "</DL><p>\n");
+  const std::string path = m_home.Dir() + "/bookmarks.html";
+  auto import = [&](const std::string& name, bool resume) {
+    std::vector<std::string> args{"import-bookmarks", path, "--name", name};
+    if (resume) args.push_back("--resume");
+    return Run(args);
+  };
+  BKRunResult run = import("Whole", false);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Tree whole = Snapshot(m_home.BookMark() + "/Whole");
+  ASSERT_EQ(Files(whole), 2000);
+  EXPECT_EQ(ImportRecord(m_home.Dir()), "");  // complete: no record left
+
+  BKVeldrinProcess process(m_home,
+                           {"--home", m_home.Dir(), "import-bookmarks", path, "--name", "Imported"},
+                           {"sh", "-c", "ulimit -n 256 && exec \"$0\" \"$@\""});
+  bool recorded = false, ended = false;
+  while (!recorded && !ended) {
+    recorded = ImportRecord(m_home.Dir()).find("\"links\":") != std::string::npos;
+    siginfo_t info{};
+    ended =
+        waitid(P_PID, process.Pid(), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    if (!recorded && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(process.Pid(), SIGKILL);
+  run = process.Wait();
+  ASSERT_TRUE(recorded) << "ended before its record said anything: " << run.err;
+  ASSERT_EQ(run.signal, SIGKILL);
+  const std::string dest = m_home.BookMark() + "/Imported";
+  int temps = 0;
+  const Tree killed = WithoutTemps(Snapshot(dest), temps);
+  EXPECT_GT(Files(killed), 0);
+  EXPECT_LT(Files(killed), 2000);
+  EXPECT_EQ(Differences(killed, whole).find("changed"), std::string::npos);
+
+  run = import("Imported", true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Differences(Snapshot(dest), whole), "");
+  EXPECT_EQ(ImportRecord(m_home.Dir()), "");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(NewFileBatchTest, FilesAppearAtTheCommitAndNeverReplaceOthers) {
   ASSERT_EQ(batch.Failures().size(), 1u);
   EXPECT_EQ(batch.Failures()[0].m_strFileName, dir.Path("b.url"));
   EXPECT_EQ(batch.Failures()[0].m_cause, BKFileCause::accessDenied);
+  EXPECT_EQ(batch.Settled(), 1u);  // a: b failed, and nothing after it counts
 }
 
 // Past maxPending a batch commits on a thread of its own while the next files
@@ -45,6 +46,9 @@ TEST(NewFileBatchTest, CommitsByItselfAndTellsAFolderThatTakesNoFiles) {
     ASSERT_TRUE(batch.Add(dir.Path(name), name, error, &openFailed));
     names.insert(name);
   }
+  // Settled only once a later sync has passed the names: the first commit's
+  // files, at most the second's, never the one still pending.
+  EXPECT_LE(batch.Settled(), 4u);
 
   BKWriteTestFile(dir.Path("file"), "");
   names.insert("file");
@@ -54,6 +58,7 @@ TEST(NewFileBatchTest, CommitsByItselfAndTellsAFolderThatTakesNoFiles) {
   EXPECT_TRUE(batch.Finish());    // the failed Add was never pending
   EXPECT_EQ(dir.Names(), names);  // no temporary left either
   EXPECT_EQ(BKReadTestFile(dir.Path("6.url")), "6.url");
+  EXPECT_EQ(batch.Settled(), 7u);
 }
 
 }  // namespace
