@@ -17,6 +17,7 @@
 #include "gui/views/tree_view.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/icons.h"
+#include "import/import_record.h"
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
   EVT_CHILD_FOCUS(CMainFrame::OnChildFocus)
@@ -65,7 +66,8 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   BKConnectItemDrag(*m_pTree, *m_pList);
 
   m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree,
-                                                 paths.m_bHomeGiven ? paths.m_szAppDir : "");
+                                                 paths.m_bHomeGiven ? paths.m_szAppDir : "",
+                                                 BKImportRecordDir(paths));
   m_pSurvey =
       std::make_unique<CSurveyCommands>(this, m_doc, *m_pTree, m_surveyContext, m_appState,
                                         [this](const wxString& text) { SetStatusText(text, 0); });

@@ -18,9 +18,16 @@ class CImportCommands {
   // owner: the window the dialogs and the progress window stand on; every
   // argument outlives the commands. home: the program directory the window
   // was given (--home, VELDRIN_HOME), empty when it found its own; the
-  // terminal commands the imports propose name it.
-  CImportCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders, std::string home = "")
-      : m_pOwner(owner), m_doc(doc), m_folders(folders), m_strHome(std::move(home)) {}
+  // terminal commands the imports propose name it. recordDir: where a
+  // bookmark-file import keeps its progress (BKImportRecordDir), so that the
+  // proposed --resume starts where it stopped; empty keeps none.
+  CImportCommands(wxWindow* owner, CBKDoc& doc, BKFolderTarget& folders, std::string home = "",
+                  std::string recordDir = "")
+      : m_pOwner(owner),
+        m_doc(doc),
+        m_folders(folders),
+        m_strHome(std::move(home)),
+        m_strRecordDir(std::move(recordDir)) {}
 
   // Internet Explorer favourites: a chosen folder copied as it is.
   void ImportFavorites();
@@ -35,4 +42,5 @@ class CImportCommands {
   CBKDoc& m_doc;
   BKFolderTarget& m_folders;
   std::string m_strHome;
+  std::string m_strRecordDir;
 };

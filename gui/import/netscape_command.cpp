@@ -16,6 +16,7 @@ void CImportCommands::ImportNetscape() {
     return;
 
   BKNetscapeImporter importer(destinationRel, m_doc);
+  importer.KeepRecord(m_strRecordDir);
 
   // Not found leaves the proposal empty; the chooser then starts blank.
   std::string proposal;

@@ -345,6 +345,16 @@ TEST_F(ImportCommandsTest, ImportsShowTheProgressWindowAndItsCancelStops) {
                              (row.command == ID_IMPORT_FAVORITES ? "/Favorites" : "");
     EXPECT_TRUE(std::filesystem::is_empty(made)) << row.folder;
     EXPECT_EQ(TreePaths(), DiskPaths()) << row.folder;
+    // The bookmark-file import leaves its progress record beside the
+    // settings, where the proposed --resume looks for it.
+    if (row.command == ID_IMPORT_NETSCAPE) {
+      bool recorded = false;
+      for (const auto& entry : std::filesystem::directory_iterator(m_home.Dir())) {
+        const std::string name = entry.path().filename().string();
+        recorded |= name.rfind("Import-", 0) == 0 && entry.path().extension() == ".progress";
+      }
+      EXPECT_TRUE(recorded);
+    }
   }
 }
 
