@@ -65,9 +65,8 @@ CMainFrame::CMainFrame(const BKPaths& paths)
   m_wndSplitter->SetSashGravity(0.0);
   BKConnectItemDrag(*m_pTree, *m_pList);
 
-  m_pImports = std::make_unique<CImportCommands>(this, m_doc, *m_pTree,
-                                                 paths.m_bHomeGiven ? paths.m_szAppDir : "",
-                                                 BKImportRecordDir(paths));
+  m_pImports = std::make_unique<CImportCommands>(
+      this, m_doc, *m_pTree, paths.m_bHomeGiven ? paths.m_szAppDir : "", BKImportRecordDir(paths));
   m_pSurvey =
       std::make_unique<CSurveyCommands>(this, m_doc, *m_pTree, m_surveyContext, m_appState,
                                         [this](const wxString& text) { SetStatusText(text, 0); });
