@@ -23,12 +23,18 @@ BKRecordPages BKReadRecordPages(const std::string& dataDir, const std::string& r
     if (recorded.m_bOpened) continue;
     // BKRecordItemCurrent without the store's message boxes, which belong to
     // the window's thread: the file as it stands, a missing one passed over.
+    // The file's name as the survey writes it first: one stat for an item
+    // that stands, the other spellings of ".url" only when it is not there.
     BKItem item;
-    const std::string full =
-        BKItemFullPath(dataDir, recorded.m_strFolder + "\\" + recorded.m_strTitle);
-    if (!cache.Item(full, recorded.m_strTitle, item) ||
-        BKUrlForDisplay(item.m_strURL) != recorded.m_strUrl)
-      continue;
+    const std::string rel = recorded.m_strFolder + "\\" + recorded.m_strTitle;
+    std::string full;
+    BKFullPath(dataDir, rel + ".url", full);
+    bool standing = cache.Item(full, recorded.m_strTitle, item);
+    if (!standing) {
+      const std::string spelled = BKItemFullPath(dataDir, rel);
+      standing = spelled != full && cache.Item(spelled, recorded.m_strTitle, item);
+    }
+    if (!standing || BKUrlForDisplay(item.m_strURL) != recorded.m_strUrl) continue;
     pages.m_vecItems.push_back({recorded.m_strFolder, std::move(item)});
   }
   if (whole) cache.ForgetUnasked();
