@@ -89,9 +89,14 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
-// "0.1234 0.0567": the seconds and the longest gap the timing program printed.
-bool ParseTiming(const std::string& output, double& seconds, double& gap) {
-  return std::sscanf(output.c_str(), "%lf %lf", &seconds, &gap) == 2;
+// What the timing program printed: the seconds, the longest gap and the CPU
+// time taken meanwhile ("0.1234 0.0567 0.0890").
+struct Timing {
+  double m_dSeconds = 0, m_dGap = 0, m_dCpu = 0;
+};
+bool ParseTiming(const std::string& output, Timing& timing) {
+  return std::sscanf(output.c_str(), "%lf %lf %lf", &timing.m_dSeconds, &timing.m_dGap,
+                     &timing.m_dCpu) == 3;
 }
 
 }  // namespace
@@ -150,16 +155,16 @@ void BKSpeedBench::Window100kRows() {
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
     sync();
     BKRun r;
-    double seconds = 0, gap = 0;
+    Timing timing;
     if (!Run("the window timing (updated pages)",
              WindowTiming(collection.m_strHome, "-updated", collection.Marked()), r) ||
-        !ParseTiming(r.m_strOutput, seconds, gap)) {
+        !ParseTiming(r.m_strOutput, timing)) {
       m_vecRows.push_back(BKSkippedRow(selectWork, "–", "≤ 0.3 s", "failed, see below"));
       times.clear();
       break;
     }
-    times.push_back(seconds);
-    gaps.push_back(gap);
+    times.push_back(timing.m_dSeconds);
+    gaps.push_back(timing.m_dGap);
   }
   if (!times.empty()) {
     const double seconds = BKMedian(times);
@@ -174,6 +179,7 @@ void BKSpeedBench::Window100kRows() {
 
   // The survey: both sides start from the same files and must survey every
   // item without an error.
+  std::vector<double> terminalCpu, windowCpu, surveyGaps, windowWall;
   const std::string surveyed = "Surveyed " + std::to_string(collection.Items()) + " bookmarks: ";
   auto terminal = [&](double& seconds) {
     if (!collection.Write()) return false;
@@ -189,16 +195,16 @@ void BKSpeedBench::Window100kRows() {
       return false;
     }
     seconds = r.m_dSeconds;
+    terminalCpu.push_back(r.m_dCpuSeconds);
     return true;
   };
-  std::vector<double> surveyGaps, windowWall;
   auto window = [&](double& seconds) {
     if (!collection.Write()) return false;
     sync();
     BKRun r;
-    double gap = 0;
+    Timing timing;
     if (!Run("the window timing (survey)", WindowTiming(collection.m_strHome, "-survey", 0), r) ||
-        !ParseTiming(r.m_strOutput, seconds, gap))
+        !ParseTiming(r.m_strOutput, timing))
       return false;
     const std::string record = ReadFile(collection.m_strHome + "/LastSurvey.json");
     if (record.find("\"surveyed\": " + std::to_string(collection.Items()) + ",") ==
@@ -207,7 +213,9 @@ void BKSpeedBench::Window100kRows() {
       m_vecNotes.push_back("the window's survey did not survey every item without error");
       return false;
     }
-    surveyGaps.push_back(gap);
+    seconds = timing.m_dSeconds;
+    surveyGaps.push_back(timing.m_dGap);
+    windowCpu.push_back(timing.m_dCpu);
     windowWall.push_back(r.m_dSeconds);
     return true;
   };
@@ -215,7 +223,9 @@ void BKSpeedBench::Window100kRows() {
     m_vecNotes.push_back(
         surveyWork + ": timed from the command to the run's end (the whole " +
         "window program, start-up and close included: " + BKSeconds(BKMedian(windowWall)) +
-        "); the window's longest gap " + BKSeconds(BKMedian(surveyGaps)) + "; " +
+        "); the window's longest gap " + BKSeconds(BKMedian(surveyGaps)) + "; CPU time " +
+        BKSeconds(BKMedian(windowCpu)) + " in the window (all its threads) against " +
+        BKSeconds(BKMedian(terminalCpu)) + " for veldrin survey; " +
         std::to_string(server.Hosts()) + " loopback addresses");
   }
   BKSpeedRemoveTree(collection.m_strHome);

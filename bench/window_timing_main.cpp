@@ -7,9 +7,11 @@
 //         start-up read of the record;
 //         "-survey": 全て調査 from the menu, until the run has ended (ROWS is
 //         not used); every message box is answered with its first button.
-// Prints the seconds and, after them, the longest the window went without
-// handling an event meanwhile; exits 1 when the work did not end in time (a
+// Prints the seconds, the longest the window went without handling an event
+// meanwhile and the CPU time the program took meanwhile (every thread); exits 1 when the work did not end in time (a
 // survey that did not complete counts as not ended).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,14 +60,15 @@ class CTimingApp : public CBKApp {
     // Work that never ends stops the run instead of hanging it.
     m_timeout.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Fail("not done in time"); });
     m_timeout.StartOnce(IsSurvey() ? 900000 : 60000);
-    // A tick every 10 ms: the longest gap between two is the longest the
-    // window did not answer.
+    // A tick every 10 ms (50 ms during a survey, whose minute of ticks would
+    // otherwise add work of their own): the longest gap between two is the
+    // longest the window did not answer.
     m_ticker.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       const auto now = std::chrono::steady_clock::now();
       if (m_step == Step::waitFilled) m_longestGap = std::max(m_longestGap, now - m_lastTick);
       m_lastTick = now;
     });
-    m_ticker.Start(10);
+    m_ticker.Start(IsSurvey() ? 50 : 10);
     return true;
   }
 
@@ -129,7 +132,15 @@ class CTimingApp : public CBKApp {
     tree->SelectItem(node);
   }
 
+  static double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+
   void Start() {
+    m_dCpuAtStart = CpuSeconds();
     m_start = m_lastTick = std::chrono::steady_clock::now();
     m_step = Step::waitFilled;
   }
@@ -139,7 +150,7 @@ class CTimingApp : public CBKApp {
     m_pFrame->GetListView()->Update();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_start;
     const std::chrono::duration<double> gap = m_longestGap;
-    std::printf("%.4f %.4f\n", took.count(), gap.count());
+    std::printf("%.4f %.4f %.4f\n", took.count(), gap.count(), CpuSeconds() - m_dCpuAtStart);
     std::fflush(stdout);
     g_nStatus = 0;
     End();
@@ -166,6 +177,7 @@ class CTimingApp : public CBKApp {
   CMainFrame* m_pFrame = nullptr;
   Step m_step = Step::waitShown;
   std::chrono::steady_clock::time_point m_start, m_lastTick;
+  double m_dCpuAtStart = 0;
   std::chrono::steady_clock::duration m_longestGap{};
   wxTimer m_timeout, m_ticker;
 };
