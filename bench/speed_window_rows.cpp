@@ -99,6 +99,22 @@ bool ParseTiming(const std::string& output, Timing& timing) {
                      &timing.m_dCpu) == 3;
 }
 
+// The seconds between the "started" and "ended" times of a survey record
+// (whole seconds, as the record keeps them); -1 when they are not there.
+double RecordedSeconds(const std::string& record) {
+  auto clock = [&record](const char* key) {
+    const size_t at = record.find(std::string("\"") + key + "\": \"");
+    int h = 0, m = 0, s = 0;
+    if (at == std::string::npos ||
+        std::sscanf(record.c_str() + at, "%*[^T]T%d:%d:%d", &h, &m, &s) != 3)
+      return -1;
+    return h * 3600 + m * 60 + s;
+  };
+  const int started = clock("started"), ended = clock("ended");
+  if (started < 0 || ended < 0) return -1;
+  return (ended - started + 86400) % 86400;
+}
+
 }  // namespace
 
 BKRunRequest BKSpeedBench::WindowTiming(const std::string& home, const std::string& what,
@@ -179,7 +195,7 @@ void BKSpeedBench::Window100kRows() {
 
   // The survey: both sides start from the same files and must survey every
   // item without an error.
-  std::vector<double> terminalCpu, windowCpu, surveyGaps, windowWall;
+  std::vector<double> terminalCpu, windowCpu, surveyGaps, windowWall, terminalRun, windowRun;
   const std::string surveyed = "Surveyed " + std::to_string(collection.Items()) + " bookmarks: ";
   auto terminal = [&](double& seconds) {
     if (!collection.Write()) return false;
@@ -196,6 +212,7 @@ void BKSpeedBench::Window100kRows() {
     }
     seconds = r.m_dSeconds;
     terminalCpu.push_back(r.m_dCpuSeconds);
+    terminalRun.push_back(RecordedSeconds(ReadFile(collection.m_strHome + "/LastSurvey.json")));
     return true;
   };
   auto window = [&](double& seconds) {
@@ -217,6 +234,7 @@ void BKSpeedBench::Window100kRows() {
     surveyGaps.push_back(timing.m_dGap);
     windowCpu.push_back(timing.m_dCpu);
     windowWall.push_back(r.m_dSeconds);
+    windowRun.push_back(RecordedSeconds(record));
     return true;
   };
   if (TimedRow(surveyWork, surveyBaseline, kSurveyTarget, false, terminal, window)) {
@@ -225,8 +243,10 @@ void BKSpeedBench::Window100kRows() {
         "window program, start-up and close included: " + BKSeconds(BKMedian(windowWall)) +
         "); the window's longest gap " + BKSeconds(BKMedian(surveyGaps)) + "; CPU time " +
         BKSeconds(BKMedian(windowCpu)) + " in the window (all its threads) against " +
-        BKSeconds(BKMedian(terminalCpu)) + " for veldrin survey; " +
-        std::to_string(server.Hosts()) + " loopback addresses");
+        BKSeconds(BKMedian(terminalCpu)) + " for veldrin survey; the run itself (the " +
+        "record's start and end) " + BKSeconds(BKMedian(windowRun)) + " in the window, " +
+        BKSeconds(BKMedian(terminalRun)) + " in the terminal; " + std::to_string(server.Hosts()) +
+        " loopback addresses");
   }
   BKSpeedRemoveTree(collection.m_strHome);
 }
