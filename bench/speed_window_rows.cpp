@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/speed_rows.h"
@@ -166,7 +168,10 @@ void BKSpeedBench::Window100kRows() {
   if (!BKSpeedMakeHome(collection.m_strHome) || !collection.Write() || !collection.WriteRecord())
     return skipBoth("no collection written");
 
-  // The node: the window's own time and its longest gap, each a median.
+  // The node: the window's own time and its longest gap, each a median. The
+  // window reads what changed less than two seconds before it again, as if
+  // it might change once more; a user chooses the node later than that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   std::vector<double> times, gaps;
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
     sync();
