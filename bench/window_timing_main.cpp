@@ -148,8 +148,11 @@ class CTimingApp : public CBKApp {
   void Finish() {
     // Idle comes after the toolkit's drawing; Update draws anything still pending.
     m_pFrame->GetListView()->Update();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_start;
-    const std::chrono::duration<double> gap = m_longestGap;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> took = now - m_start;
+    // The stretch since the last tick counts too: work shorter than a tick
+    // has that as its gap.
+    const std::chrono::duration<double> gap = std::max(m_longestGap, now - m_lastTick);
     std::printf("%.4f %.4f %.4f\n", took.count(), gap.count(), CpuSeconds() - m_dCpuAtStart);
     std::fflush(stdout);
     g_nStatus = 0;
