@@ -24,7 +24,7 @@
 namespace {
 
 const char* const kRows[] = {"startup", "survey",  "latency", "import", "import100k",
-                             "memory",  "folders", "items",   "window"};
+                             "memory",  "folders", "items",   "window", "window100k"};
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -32,7 +32,7 @@ void Usage(FILE* out) {
                "                     [--veldrin PATH] [--reference PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
                "  --only ROWS   some rows: startup survey latency import import100k memory\n"
-               "                folders items window\n"
+               "                folders items window window100k\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
                "  --veldrin P   the program to measure (default: the veldrin of this build)\n"
@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   if (wanted("folders")) bench.FoldersRow();
   if (wanted("items")) bench.ItemsRow();
   if (wanted("window")) bench.WindowRow();
+  if (wanted("window100k")) bench.Window100kRows();
   BKSpeedRemoveTree(scratch);
 
   BKPrintTable(bench.Rows());

@@ -37,6 +37,8 @@ class BKSpeedBench {
   void FoldersRow();
   void ItemsRow();
   void WindowRow();
+  // The window at 100,000 items (speed_window_rows.cpp).
+  void Window100kRows();
 
   const std::vector<BKSpeedRow>& Rows() const { return m_vecRows; }
   const std::vector<std::string>& Notes() const { return m_vecNotes; }
@@ -57,6 +59,8 @@ class BKSpeedBench {
   bool Import(const std::string& file, long long links, const std::string& name, BKRun& run);
   BKRunRequest Veldrin(const std::string& home, std::vector<std::string> args) const;
   BKRunRequest Baseline(std::vector<std::string> args) const;
+  // The window timing program under xvfb-run on home (its usage says what and rows).
+  BKRunRequest WindowTiming(const std::string& home, const std::string& what, int rows) const;
   // The most connections one host had open during our runs, as a note.
   void NotePeak(const std::string& work, int peak);
   int Scaled(int full, int quick) const { return m_settings.m_bQuick ? quick : full; }

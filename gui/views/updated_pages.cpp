@@ -5,43 +5,39 @@
 #include <wx/event.h>
 
 #include "store/doc.h"
-#include "store/file_error.h"
-#include "store/item_file.h"
-#include "store/text_file.h"
 #include "survey/survey_record.h"
 #include "survey/url_display.h"
 
-namespace {
-
-// BKRecordItemCurrent without the store's message boxes, which belong to the
-// window's thread: the file read as it stands, a missing one passed over.
-bool ReadStanding(const std::string& dataDir, const BKRecordItem& recorded, BKItem& item) {
-  const std::string full =
-      BKItemFullPath(dataDir, recorded.m_strFolder + "\\" + recorded.m_strTitle);
-  std::string bytes;
-  BKFileError error;
-  bool openFailed = false;
-  if (!BKReadListedFile(full, bytes, error, &openFailed, kBKItemMaxBytes)) return false;
-  item.m_strTitle = recorded.m_strTitle;
-  BKItemFile::Parse(bytes).Read(item);
-  return BKUrlForDisplay(item.m_strURL) == recorded.m_strUrl;
-}
-
-}  // namespace
-
 BKRecordPages BKReadRecordPages(const std::string& dataDir, const std::string& recordPath,
-                                const std::stop_token& stop) {
+                                BKRecordPagesCache& cache, const std::stop_token& stop) {
   BKRecordPages pages;
   if (recordPath.empty()) return pages;
-  BKSurveyRecord record;
-  std::string error;
-  if (BKReadSurveyRecord(recordPath, record, error) != BKRecordRead::ok) return pages;
-  for (BKRecordItem& recorded : record.m_vecItems) {
-    if (stop.stop_requested()) break;
+  const BKSurveyRecord* record = cache.Record(recordPath);
+  if (!record) return pages;
+  bool whole = true;
+  for (const BKRecordItem& recorded : record->m_vecItems) {
+    if (stop.stop_requested()) {
+      whole = false;
+      break;
+    }
+    if (recorded.m_bOpened) continue;
+    // BKRecordItemCurrent without the store's message boxes, which belong to
+    // the window's thread: the file as it stands, a missing one passed over.
+    // The file's name as the survey writes it first: one stat for an item
+    // that stands, the other spellings of ".url" only when it is not there.
     BKItem item;
-    if (recorded.m_bOpened || !ReadStanding(dataDir, recorded, item)) continue;
-    pages.m_vecItems.push_back({std::move(recorded.m_strFolder), std::move(item)});
+    const std::string rel = recorded.m_strFolder + "\\" + recorded.m_strTitle;
+    std::string full;
+    BKFullPath(dataDir, rel + ".url", full);
+    bool standing = cache.Item(full, recorded.m_strTitle, item);
+    if (!standing) {
+      const std::string spelled = BKItemFullPath(dataDir, rel);
+      standing = spelled != full && cache.Item(spelled, recorded.m_strTitle, item);
+    }
+    if (!standing || BKUrlForDisplay(item.m_strURL) != recorded.m_strUrl) continue;
+    pages.m_vecItems.push_back({recorded.m_strFolder, std::move(item)});
   }
+  if (whole) cache.ForgetUnasked();
   return pages;
 }
 
@@ -115,8 +111,8 @@ void CUpdatedPagesLoader::Run(std::stop_token stop) {
     writeMarks();
     if (stop.stop_requested() || wanted == done) continue;
     done = wanted;
-    auto pages =
-        std::make_shared<BKRecordPages>(BKReadRecordPages(m_strDataDir, m_strRecordPath, stop));
+    auto pages = std::make_shared<BKRecordPages>(
+        BKReadRecordPages(m_strDataDir, m_strRecordPath, m_cache, stop));
     if (stop.stop_requested()) break;
     m_window.CallAfter([this, wanted, pages] {
       // A newer read is on its way; this one is already out of date.

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/views/record_pages_cache.h"
 #include "store/updated_items.h"
 
 class wxEvtHandler;
@@ -29,8 +30,10 @@ struct BKRecordPages {
 // still in its folder with the recorded URL. Shows nothing (it runs off the
 // window's thread): a missing, damaged or unreadable record gives no pages,
 // an unreadable item is left out. Gives up early, with what it has, on stop.
+// cache: what the reader's earlier reads found (files unchanged since are not
+// read again).
 BKRecordPages BKReadRecordPages(const std::string& dataDir, const std::string& recordPath,
-                                const std::stop_token& stop = {});
+                                BKRecordPagesCache& cache, const std::stop_token& stop = {});
 
 // The unopened items of the record as last read, by folder and title.
 class BKUnopenedPages {
@@ -89,5 +92,6 @@ class CUpdatedPagesLoader {
   std::condition_variable_any m_wake;
   unsigned m_nWanted = 0;  // the newest read asked for
   std::vector<Mark> m_vecMarks;
-  std::jthread m_thread;  // last: starts after everything it reads, joined first
+  BKRecordPagesCache m_cache;  // the worker's only
+  std::jthread m_thread;       // last: starts after everything it reads, joined first
 };

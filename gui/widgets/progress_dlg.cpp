@@ -17,14 +17,29 @@ namespace {
 constexpr size_t kStatusLines = 2;
 
 // `text` broken into lines no wider than `width` wherever it must (Japanese
-// text and URLs have no spaces to break at).
+// text and URLs have no spaces to break at): each line as many characters as
+// fit, one at least. A survey redraws ten times a second, so each line's end
+// is found by halving rather than by measuring every character.
 std::vector<wxString> Wrap(const wxWindow* pCtrl, const wxString& text, int width) {
-  std::vector<wxString> lines(1);
-  for (wxUniChar c : text) {
-    if (!lines.back().empty() && pCtrl->GetTextExtent(lines.back() + c).GetWidth() > width)
-      lines.emplace_back();
-    lines.back() += c;
+  const size_t length = text.length();
+  auto fits = [&](size_t start, size_t end) {
+    return pCtrl->GetTextExtent(text.Mid(start, end - start)).GetWidth() <= width;
+  };
+  std::vector<wxString> lines;
+  for (size_t start = 0; start < length;) {
+    size_t low = start + 1, high = length;
+    if (fits(start, high)) low = high;
+    while (low < high) {
+      const size_t mid = (low + high + 1) / 2;
+      if (fits(start, mid))
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    lines.push_back(text.Mid(start, low - start));
+    start = low;
   }
+  if (lines.empty()) lines.emplace_back();
   return lines;
 }
 
@@ -33,12 +48,14 @@ std::vector<wxString> Wrap(const wxWindow* pCtrl, const wxString& text, int widt
 wxString StatusLines(const wxWindow* pCtrl, const wxString& text) {
   const int width = pCtrl->GetClientSize().GetWidth();
   auto keeping = [&text](size_t keep) {
-    return keep >= text.length() ? text
-                                 : text.Left((keep + 1) / 2) + wxString(L"…") + text.Right(keep / 2);
+    return keep >= text.length()
+               ? text
+               : text.Left((keep + 1) / 2) + wxString(L"…") + text.Right(keep / 2);
   };
   auto fits = [&](size_t keep) { return Wrap(pCtrl, keeping(keep), width).size() <= kStatusLines; };
-  // The most characters that fit, found by halving.
+  // The most characters that fit, found by halving unless the whole text does.
   size_t low = 0, high = text.length();
+  if (fits(high)) low = high;
   while (low < high) {
     const size_t mid = (low + high + 1) / 2;
     if (fits(mid))

@@ -5,6 +5,7 @@
 #include <wx/listctrl.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +147,60 @@ TEST_F(UpdatedPagesTest, OpeningAPageTakesItOffTheNodeForGood) {
   Open();
   SelectUpdatedPages();
   EXPECT_EQ(Titles(), (Strings{"one"}));
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The reader keeps what it read: a second read of the same record opens only
+// the item files changed since, and lists what the files say now (an edited
+// comment and target, a re-pointed and a removed item left out, a record
+// replaced by another survey followed). A file changed shortly before it was
+// read is read again, as its times may not show a change that follows.
+TEST_F(UpdatedPagesTest, ReadingAgainOpensOnlyTheItemsChangedSince) {
+  MakeFolders({"A"});
+  for (const char* title : {"a", "b", "c", "d"})
+    WriteItem("BookMark\\A", title, std::string("http://127.0.0.1/") + title, 1, kNew);
+  // A copied favourite's extension in capitals is the same item.
+  m_home.WriteFile("Data/BookMark/A/E.URL", "[InternetShortcut]\r\nURL=http://127.0.0.1/e\r\n");
+  Recorded({{"BookMark\\A", "a", "http://127.0.0.1/a"},
+            {"BookMark\\A", "b", "http://127.0.0.1/b"},
+            {"BookMark\\A", "c", "http://127.0.0.1/c"},
+            {"BookMark\\A", "d", "http://127.0.0.1/d"},
+            {"BookMark\\A", "E", "http://127.0.0.1/e"}});
+  // Title, target and comment of each page listed.
+  auto read = [this](BKRecordPagesCache& cache) {
+    Strings listed;
+    for (const BKUpdatedItem& page :
+         BKReadRecordPages(m_home.DataDir(), RecordPath(), cache).m_vecItems) {
+      listed.push_back(page.m_item.m_strTitle + " " + std::to_string(page.m_item.m_bSearchTaisyo) +
+                       " " + page.m_item.m_strComment);
+    }
+    return listed;
+  };
+  const Strings all{"a 1 ", "b 1 ", "c 1 ", "d 1 ", "E 1 "};
+
+  BKRecordPagesCache fresh;
+  ASSERT_EQ(read(fresh), all);
+  EXPECT_EQ(read(fresh), all);
+  EXPECT_EQ(fresh.Opened(), 10);
+
+  BKRecordPagesCache settled(std::chrono::milliseconds(0));
+  ASSERT_EQ(read(settled), all);
+  EXPECT_EQ(read(settled), all);
+  EXPECT_EQ(settled.Opened(), 5);
+
+  BKItem edited;
+  ASSERT_TRUE(m_doc.ReadItem("BookMark\\A\\a", edited));
+  edited.m_bSearchTaisyo = 0;
+  edited.m_strComment = "read later";
+  ASSERT_TRUE(m_doc.WriteItem("BookMark\\A\\a", edited));
+  WriteItem("BookMark\\A", "c", "http://127.0.0.1/elsewhere", 1, kNew);
+  std::filesystem::remove(m_home.Folder("BookMark\\A") + "/b.url");
+  EXPECT_EQ(read(settled), (Strings{"a 0 read later", "d 1 ", "E 1 "}));
+  EXPECT_EQ(settled.Opened(), 7);
+
+  Recorded({{"BookMark\\A", "d", "http://127.0.0.1/d"}});
+  EXPECT_EQ(read(settled), (Strings{"d 1 "}));
+  EXPECT_EQ(settled.Opened(), 7);
   EXPECT_TRUE(m_messages.Texts().empty());
 }
 
