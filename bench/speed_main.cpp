@@ -23,16 +23,16 @@
 
 namespace {
 
-const char* const kRows[] = {"startup", "survey",  "latency", "import",
-                             "memory",  "folders", "items",   "window"};
+const char* const kRows[] = {"startup", "survey",  "survey100k", "latency", "import",
+                             "memory",  "folders", "items",      "window"};
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]\n"
                "                     [--veldrin PATH] [--reference PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
-               "  --only ROWS   some rows: startup survey latency import memory folders items\n"
-               "                window\n"
+               "  --only ROWS   some rows: startup survey survey100k latency import memory\n"
+               "                folders items window\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
                "  --veldrin P   the program to measure (default: the veldrin of this build)\n"
@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
   };
   if (wanted("startup")) bench.StartupRows();
   if (wanted("survey")) bench.SurveyRows();
+  if (wanted("survey100k")) bench.Survey100kRows();
   if (wanted("latency")) bench.LatencyRows();
   if (wanted("import")) bench.ImportRow();
   if (wanted("memory")) bench.MemoryRow();
