@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "store/close_queue.h"
 #include "store/creation_time.h"
 #include "store/text_file.h"
 #include "store/write_temp.h"
@@ -156,7 +158,7 @@ int WriteReplacement(BKWriteTemp& temp, const std::string& dir, const std::strin
 // while the batch waited: if another program changed it meanwhile, the edit is
 // applied again to what it wrote, so that neither change undoes the other.
 // 0 done, -1 left alone (removed meanwhile, or the edit declines now), else an errno.
-int PlaceRewrite(BKWriteBatch::Pending& p) {
+int PlaceRewrite(BKWriteBatch::Pending& p, BKCloseQueue& closer) {
   const std::string dir = BKParentDir(p.m_strTarget);
   for (int round = 0; round < 4; ++round) {
     BKLockedFile file;
@@ -172,7 +174,13 @@ int PlaceRewrite(BKWriteBatch::Pending& p) {
       Step();
       if (!p.m_temp.Name()) return errno;
       Step();
-      return p.m_temp.RenameOver(p.m_strTarget) ? 0 : errno;
+      if (!p.m_temp.RenameOver(p.m_strTarget)) return errno;
+      // The last close of the replaced file frees it, which waits for the
+      // journal: the queue's threads do that, unlocked, while this one goes on.
+      flock(file.Fd(), LOCK_UN);
+      closer.Close(file.Release());
+      closer.Close(p.m_temp.Release());
+      return 0;
     }
     std::string bytes;
     BKFileVersion version;
@@ -404,7 +412,8 @@ bool BKWriteBatch::Commit() {
       if (p.m_bNew) {
         if (!p.m_temp.LinkAs(p.m_strTarget)) err = errno;
       } else {
-        err = PlaceRewrite(p);
+        if (!m_pCloser) m_pCloser = std::make_unique<BKCloseQueue>();
+        err = PlaceRewrite(p, *m_pCloser);
         if (err < 0) continue;  // removed meanwhile, or the edit declines now
       }
       Step();
@@ -424,6 +433,7 @@ bool BKWriteBatch::Commit() {
 
 bool BKWriteBatch::Finish() {
   Commit();
+  if (m_pCloser) m_pCloser->Drain();
   for (const std::string& dir : m_touchedDirs) SyncDirectory(dir);
   m_touchedDirs.clear();
   return m_failures.empty();

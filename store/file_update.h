@@ -20,6 +20,8 @@
 
 #include "store/file_error.h"
 
+class BKCloseQueue;
+
 // What a file was when it was read. A writer that ignores the lock and
 // rewrites the file in place changes its size or its times; one that renames a
 // new version over it changes the inode.
@@ -132,6 +134,8 @@ class BKWriteBatch {
 
   size_t m_nMaxPending;
   std::vector<std::unique_ptr<Pending>> m_pending;
+  // Closes the files the renames replaced (made with the first commit).
+  std::unique_ptr<BKCloseQueue> m_pCloser;
   std::set<std::string> m_touchedDirs;
   std::vector<BKFileError> m_failures;
 };

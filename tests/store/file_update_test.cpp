@@ -1,5 +1,6 @@
 #include "store/file_update.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -306,6 +307,42 @@ TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
               BKUpdateStatus::written);
   }
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"0.url", "1.url", "2.url"}));
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return 0;
+  while (readdir(dir)) ++n;
+  closedir(dir);
+  return n;
+}
+
+// The files a commit replaced are closed on other threads: the new content is
+// free for another writer as soon as the commit returns, and once the batch
+// has finished no descriptor of it is left open.
+TEST(FileUpdateTest, BatchLeavesNothingLockedOrOpen) {
+  BKScratchDir dir;
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) BKWriteTestFile(dir.Path(std::to_string(i) + ".url"), "old");
+  const size_t before = OpenDescriptors();
+  {
+    BKWriteBatch batch(kFiles / 2);  // commits by itself halfway
+    BKFileError error;
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "new", error, &batch),
+                BKUpdateStatus::written);
+    }
+    BKLockedFile other;
+    BKLockRule noWait;
+    EXPECT_TRUE(other.Open(dir.Path("0.url"), O_RDONLY, error, noWait)) << "still locked";
+    other.Close();
+    EXPECT_TRUE(batch.Finish());
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(BKReadTestFile(dir.Path(std::to_string(i) + ".url")), "new");
+  EXPECT_FALSE(HasTemp(dir.Names()));
 }
 
 // A temporary that a live writer holds is never taken for stale; one that
