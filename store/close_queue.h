@@ -14,7 +14,7 @@ class BKCloseQueue {
  public:
   // At most maxQueued descriptors wait at once (Close waits for room beyond
   // that, so the process never runs out of them); threads close them.
-  explicit BKCloseQueue(size_t maxQueued = 1024, int threads = 4);
+  explicit BKCloseQueue(size_t maxQueued = 128, int threads = 4);
   ~BKCloseQueue();  // closes what is queued, then ends its threads
   BKCloseQueue(const BKCloseQueue&) = delete;
   BKCloseQueue& operator=(const BKCloseQueue&) = delete;

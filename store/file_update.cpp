@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include "store/close_queue.h"
 #include "store/creation_time.h"
@@ -351,39 +352,78 @@ bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFile
   return status == BKUpdateStatus::written;
 }
 
-BKWriteBatch::BKWriteBatch(size_t maxPending) : m_nMaxPending(maxPending) {}
+BKWriteBatch::BKWriteBatch(size_t maxPending)
+    : m_nMaxPending(maxPending), m_pCloser(std::make_unique<BKCloseQueue>()) {}
 
 BKWriteBatch::~BKWriteBatch() { Finish(); }
 
+bool BKWriteBatch::Key::Matches(const std::string& target, const struct stat* st) const {
+  return m_strTarget == target || (st && !m_bNew && m_version.SameFile(BKFileVersion::Of(*st)));
+}
+
 void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
   m_pending.push_back(std::move(pending));
-  if (m_pending.size() >= m_nMaxPending) Commit();
+  if (m_pending.size() < m_nMaxPending) return;
+  // The sync waits for the disk, the renames for the journal: the next writes
+  // are prepared meanwhile.
+  WaitForCommit();
+  for (const auto& p : m_pending) m_inFlight.push_back({p->m_strTarget, p->m_bNew, p->m_version});
+  try {
+    m_commit = std::thread([this, batch = std::move(m_pending)]() mutable { CommitNow(batch); });
+    m_pending.clear();
+  } catch (const std::system_error&) {
+    m_inFlight.clear();
+    Commit();  // no thread to be had: this one commits
+  }
+}
+
+void BKWriteBatch::WaitForCommit() {
+  if (m_commit.joinable()) m_commit.join();
+  m_inFlight.clear();
 }
 
 bool BKWriteBatch::IsPending(const std::string& path) const {
   const std::string target = BKWriteTargetOf(path);
   struct stat st;
-  return PendingFor(target, stat(target.c_str(), &st) == 0 ? &st : nullptr);
+  const struct stat* found = stat(target.c_str(), &st) == 0 ? &st : nullptr;
+  return PendingFor(target, found) || InFlightFor(target, found);
 }
 
 bool BKWriteBatch::PendingFor(const std::string& target, const struct stat* st) const {
   for (const auto& p : m_pending) {
-    if (p->m_strTarget == target) return true;
-    if (st && !p->m_bNew && p->m_version.SameFile(BKFileVersion::Of(*st))) return true;
+    if (Key{p->m_strTarget, p->m_bNew, p->m_version}.Matches(target, st)) return true;
+  }
+  return false;
+}
+
+bool BKWriteBatch::InFlightFor(const std::string& target, const struct stat* st) const {
+  for (const Key& key : m_inFlight) {
+    if (key.Matches(target, st)) return true;
   }
   return false;
 }
 
 bool BKWriteBatch::CommitIfPending(const std::string& target, const struct stat* st) {
-  if (m_pending.empty() || !PendingFor(target, st)) return false;
-  Commit();
+  if (PendingFor(target, st)) {
+    Commit();
+    return true;
+  }
+  if (!InFlightFor(target, st)) return false;
+  WaitForCommit();
   return true;
 }
 
 bool BKWriteBatch::Commit() {
-  if (m_pending.empty()) return true;
+  const size_t failedBefore = m_failures.size();
+  WaitForCommit();
   std::vector<std::unique_ptr<Pending>> pending = std::move(m_pending);
   m_pending.clear();
+  CommitNow(pending);
+  return m_failures.size() == failedBefore;
+}
+
+void BKWriteBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
+  if (pending.empty()) return;
 
   // One sync per file system makes the content of every temporary durable
   // before any of them takes its target's place. Syncing each temporary by
@@ -403,7 +443,6 @@ bool BKWriteBatch::Commit() {
     }
   }
 
-  bool ok = true;
   for (size_t i = 0; i < pending.size(); ++i) {
     Pending& p = *pending[i];
     int err = syncError[devices[i]];
@@ -412,14 +451,12 @@ bool BKWriteBatch::Commit() {
       if (p.m_bNew) {
         if (!p.m_temp.LinkAs(p.m_strTarget)) err = errno;
       } else {
-        if (!m_pCloser) m_pCloser = std::make_unique<BKCloseQueue>();
         err = PlaceRewrite(p, *m_pCloser);
         if (err < 0) continue;  // removed meanwhile, or the edit declines now
       }
       Step();
     }
     if (err != 0) {
-      ok = false;
       BKFileError failure;
       failure.m_cause = err == EEXIST ? BKFileCause::accessDenied : BKCauseFromErrno(err);
       failure.m_strFileName = p.m_strPath;
@@ -428,12 +465,12 @@ bool BKWriteBatch::Commit() {
     }
     m_touchedDirs.insert(BKParentDir(p.m_strTarget));
   }
-  return ok;  // the pending writes go now: locks dropped, unplaced temporaries removed
+  pending.clear();  // locks dropped, unplaced temporaries removed
 }
 
 bool BKWriteBatch::Finish() {
   Commit();
-  if (m_pCloser) m_pCloser->Drain();
+  m_pCloser->Drain();
   for (const std::string& dir : m_touchedDirs) SyncDirectory(dir);
   m_touchedDirs.clear();
   return m_failures.empty();

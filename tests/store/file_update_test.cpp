@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "store/creation_time.h"
 #include "store/folder_walk.h"
@@ -298,6 +299,9 @@ TEST(FileUpdateTest, BatchAppliesItsEditToWhatAnotherWriterPutThereMeanwhile) {
   EXPECT_EQ(dir.Names().count("t.url"), 0u);
 }
 
+// The commit of a full batch runs on a thread of its own: the files appear
+// without a Commit, and a write of a file whose commit is under way waits for
+// it and sees its content.
 TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
   BKScratchDir dir;
   BKWriteBatch batch(3);
@@ -306,7 +310,26 @@ TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
     EXPECT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "x", error, &batch, true),
               BKUpdateStatus::written);
   }
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"0.url", "1.url", "2.url"}));
+  const std::set<std::string> all = {"0.url", "1.url", "2.url"};
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (dir.Names() != all && Clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(dir.Names(), all);
+
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "y", error, &batch),
+              BKUpdateStatus::written);
+  }
+  std::string seen;
+  const BKFileEdit append = [&seen](bool, std::string& bytes) {
+    seen = bytes;
+    bytes += "z";
+    return BKEditAnswer::write;
+  };
+  EXPECT_EQ(BKUpdateFile(dir.Path("1.url"), append, BKUpdateOptions{}, error, &batch),
+            BKUpdateStatus::written);
+  EXPECT_EQ(seen, "y");
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(BKReadTestFile(dir.Path("1.url")), "yz");
 }
 
 size_t OpenDescriptors() {
