@@ -205,7 +205,8 @@ void BKSpeedBench::Survey100kRows() {
   // Curl has no limit per host of its own: on one server its whole parallelism is that limit.
   measure(oneWork, oneText, kConnectionsPerHost, 2, [](int) { return 0; });
   // Neighbouring items on different origins, as a collection gathered over
-  // years has them; curl's eight at a time then meet the same limit.
+  // years has them: curl's eight at a time stay within the same limit (the
+  // notes give the most each side had open to one host).
   measure(spreadWork, spreadText, kConnections, 1.25,
           [origins](int item) { return 1 + item % origins; });
 }
