@@ -368,12 +368,13 @@ void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
   // are prepared meanwhile.
   WaitForCommit();
   for (const auto& p : m_pending) m_inFlight.push_back({p->m_strTarget, p->m_bNew, p->m_version});
+  m_committing = std::move(m_pending);
+  m_pending.clear();
   try {
-    m_commit = std::thread([this, batch = std::move(m_pending)]() mutable { CommitNow(batch); });
-    m_pending.clear();
+    m_commit = std::thread([this] { CommitNow(m_committing); });
   } catch (const std::system_error&) {
     m_inFlight.clear();
-    Commit();  // no thread to be had: this one commits
+    CommitNow(m_committing);  // no thread to be had: this one commits
   }
 }
 

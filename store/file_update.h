@@ -157,8 +157,9 @@ class BKWriteBatch {
   std::vector<std::unique_ptr<Pending>> m_pending;
   // Closes the files the renames replaced.
   std::unique_ptr<BKCloseQueue> m_pCloser;
-  std::thread m_commit;         // the commit of the previous writes, while it runs
-  std::vector<Key> m_inFlight;  // what that commit places
+  std::thread m_commit;  // the commit of the previous writes, while it runs
+  std::vector<std::unique_ptr<Pending>> m_committing;  // its writes, its own until joined
+  std::vector<Key> m_inFlight;                         // what it places, for PendingFor
   std::set<std::string> m_touchedDirs;
   std::vector<BKFileError> m_failures;
 };
