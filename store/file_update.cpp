@@ -357,8 +357,19 @@ BKWriteBatch::BKWriteBatch(size_t maxPending)
 
 BKWriteBatch::~BKWriteBatch() { Finish(); }
 
+namespace {
+
+// Whether a write of target (st: the file found there, if known) is the one
+// waiting to write keyTarget (a rewrite of the file `version`, unless isNew).
+bool SameWrite(const std::string& keyTarget, bool isNew, const BKFileVersion& version,
+               const std::string& target, const struct stat* st) {
+  return keyTarget == target || (st && !isNew && version.SameFile(BKFileVersion::Of(*st)));
+}
+
+}  // namespace
+
 bool BKWriteBatch::Key::Matches(const std::string& target, const struct stat* st) const {
-  return m_strTarget == target || (st && !m_bNew && m_version.SameFile(BKFileVersion::Of(*st)));
+  return SameWrite(m_strTarget, m_bNew, m_version, target, st);
 }
 
 void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
@@ -392,7 +403,7 @@ bool BKWriteBatch::IsPending(const std::string& path) const {
 
 bool BKWriteBatch::PendingFor(const std::string& target, const struct stat* st) const {
   for (const auto& p : m_pending) {
-    if (Key{p->m_strTarget, p->m_bNew, p->m_version}.Matches(target, st)) return true;
+    if (SameWrite(p->m_strTarget, p->m_bNew, p->m_version, target, st)) return true;
   }
   return false;
 }
