@@ -23,16 +23,17 @@
 
 namespace {
 
-const char* const kRows[] = {"startup", "survey",  "latency", "import", "import100k",
-                             "memory",  "folders", "items",   "window", "window100k"};
+const char* const kRows[] = {"startup", "survey",     "survey100k", "latency",
+                             "import",  "import100k", "memory",     "folders",
+                             "items",   "window",     "window100k"};
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: veldrin_speed [--quick] [--only ROW[,ROW...]] [--runs N] [--import-mb N]\n"
                "                     [--veldrin PATH] [--reference PATH]\n"
                "  --quick       small sizes, for a first look (the targets are for full sizes)\n"
-               "  --only ROWS   some rows: startup survey latency import import100k memory\n"
-               "                folders items window window100k\n"
+               "  --only ROWS   some rows: startup survey survey100k latency import import100k\n"
+               "                memory folders items window window100k\n"
                "  --runs N      runs per measurement, the median is shown (default 3)\n"
                "  --import-mb N size of the export whose import memory is measured (default 100)\n"
                "  --veldrin P   the program to measure (default: the veldrin of this build)\n"
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
   };
   if (wanted("startup")) bench.StartupRows();
   if (wanted("survey")) bench.SurveyRows();
+  if (wanted("survey100k")) bench.Survey100kRows();
   if (wanted("latency")) bench.LatencyRows();
   if (wanted("import")) bench.ImportRow();
   if (wanted("import100k")) bench.Import100kRows();

@@ -30,6 +30,8 @@ class BKSpeedBench {
   void StartupRows();
   void SurveyRows();
   void LatencyRows();
+  // 100,000 items on one server and over 2,000 origins, against curl (speed_survey_rows.cpp).
+  void Survey100kRows();
   void ImportRow();
   // Import and resume at 100,000 links (speed_import_rows.cpp).
   void Import100kRows();

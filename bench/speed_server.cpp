@@ -22,7 +22,6 @@ constexpr uint64_t kTagStop = uint64_t(1) << 40;
 constexpr uint64_t kTagTimer = kTagStop + 1;
 constexpr uint64_t kTagListen = uint64_t(1) << 41;
 
-constexpr const char* kLastModified = "Wed, 15 Nov 1995 06:25:24 GMT";
 constexpr const char* kBody = "<html></html>\n";
 
 int64_t NowNs() {
@@ -32,6 +31,13 @@ int64_t NowNs() {
 }
 
 in_addr_t HostAddress(int host) { return htonl(INADDR_LOOPBACK + uint32_t(host)); }
+
+// The dotted form of HostAddress.
+std::string Address(int host) {
+  const uint32_t a = INADDR_LOOPBACK + uint32_t(host);
+  return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+         std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+}
 
 // A non-blocking listening socket on 127.0.0.(host+1):port; port 0 picks one.
 int ListenOn(int host, int& port) {
@@ -54,7 +60,7 @@ int ListenOn(int host, int& port) {
 }
 
 // The response to one request head; "" for a method other than HEAD and GET.
-std::string ResponseTo(const std::string& head, bool& close) {
+std::string ResponseTo(const std::string& head, const std::string& lastModified, bool& close) {
   const bool head_only = head.rfind("HEAD ", 0) == 0;
   if (!head_only && head.rfind("GET ", 0) != 0) {
     close = true;
@@ -66,7 +72,7 @@ std::string ResponseTo(const std::string& head, bool& close) {
   close = lower.find("\r\nconnection: close") != std::string::npos ||
           lower.find(" http/1.0\r\n") != std::string::npos;
   std::string response = "HTTP/1.1 200 OK\r\nServer: veldrin-speed\r\nLast-Modified: ";
-  response += kLastModified;
+  response += lastModified;
   response +=
       "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(strlen(kBody)) + "\r\n";
   if (close) response += "Connection: close\r\n";
@@ -77,7 +83,7 @@ std::string ResponseTo(const std::string& head, bool& close) {
 
 }  // namespace
 
-BKSpeedServer::BKSpeedServer(int hosts) {
+BKSpeedServer::BKSpeedServer(int hosts) : m_strLastModified("Wed, 15 Nov 1995 06:25:24 GMT") {
   if (!Listen(hosts)) return;
   m_fdEpoll = epoll_create1(EPOLL_CLOEXEC);
   m_fdTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
@@ -114,7 +120,7 @@ BKSpeedServer::~BKSpeedServer() {
 }
 
 bool BKSpeedServer::Listen(int hosts) {
-  hosts = std::clamp(hosts, 1, 254);
+  hosts = std::clamp(hosts, 1, kMaxHosts);
   // The first address picks the port; another program may hold it on a later
   // address, so a few ports are tried.
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -132,12 +138,18 @@ bool BKSpeedServer::Listen(int hosts) {
     }
     for (int fd : fds) close(fd);
   }
-  m_strError = "no port free on all of 127.0.0.1-" + std::to_string(hosts) + ": " + strerror(errno);
+  m_strError =
+      "no port free on all of " + Address(0) + "-" + Address(hosts - 1) + ": " + strerror(errno);
   return false;
 }
 
 std::string BKSpeedServer::Url(int host, const std::string& path) const {
-  return "http://127.0.0." + std::to_string(host + 1) + ":" + std::to_string(m_nPort) + path;
+  return "http://" + Address(host) + ":" + std::to_string(m_nPort) + path;
+}
+
+void BKSpeedServer::SetLastModified(const std::string& httpDate) {
+  std::lock_guard lock(m_mutex);
+  m_strLastModified = httpDate;
 }
 
 void BKSpeedServer::SetLatencyMs(int ms) {
@@ -231,15 +243,17 @@ void BKSpeedServer::Read(int fd) {
     break;
   }
   int latency;
+  std::string lastModified;
   {
     std::lock_guard lock(m_mutex);
     latency = m_nLatencyMs;
+    lastModified = m_strLastModified;
   }
   for (size_t end; !c.m_bCloseAfter && (end = c.m_strIn.find("\r\n\r\n")) != std::string::npos;) {
     const std::string head = c.m_strIn.substr(0, end + 2);
     c.m_strIn.erase(0, end + 4);
     bool close = false;
-    std::string response = ResponseTo(head, close);
+    std::string response = ResponseTo(head, lastModified, close);
     {
       std::lock_guard lock(m_mutex);
       ++m_nRequests;

@@ -1,7 +1,8 @@
 #pragma once
 // The speed program's web server: HTTP/1.1 with keep-alive on a thread of its
 // own, listening on one port of several loopback addresses (127.0.0.1,
-// 127.0.0.2, ...), answering HEAD and GET with 200 and a Last-Modified. An
+// 127.0.0.2, ... 127.0.1.0, ...), answering HEAD and GET with 200 and a
+// Last-Modified, which can be changed between runs. An
 // added latency delays each response on a timer, never the other connections.
 // It counts the connections each address has open and the most it had at once.
 
@@ -15,7 +16,8 @@
 
 class BKSpeedServer {
  public:
-  // hosts: how many addresses, 127.0.0.1 upwards (at most 254).
+  // hosts: how many addresses, 127.0.0.1 upwards (at most kMaxHosts).
+  static constexpr int kMaxHosts = 4000;
   explicit BKSpeedServer(int hosts);
   ~BKSpeedServer();
   BKSpeedServer(const BKSpeedServer&) = delete;
@@ -26,6 +28,9 @@ class BKSpeedServer {
   int Hosts() const { return static_cast<int>(m_vecListen.size()); }
   // "http://127.0.0.N:PORT" + path for host index 0, 1, ...
   std::string Url(int host, const std::string& path) const;
+
+  // The Last-Modified of every response from now on, an HTTP date.
+  void SetLastModified(const std::string& httpDate);
 
   // Latency added to every response from now on.
   void SetLatencyMs(int ms);
@@ -75,6 +80,7 @@ class BKSpeedServer {
   // Shared with the program while the thread runs.
   mutable std::mutex m_mutex;
   int m_nLatencyMs = 0;
+  std::string m_strLastModified;
   std::vector<int> m_vecOpen, m_vecPeak;  // per address
   long m_nRequests = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <system_error>
 
+#include "store/close_queue.h"
 #include "store/creation_time.h"
 #include "store/text_file.h"
 #include "store/write_temp.h"
@@ -156,7 +159,7 @@ int WriteReplacement(BKWriteTemp& temp, const std::string& dir, const std::strin
 // while the batch waited: if another program changed it meanwhile, the edit is
 // applied again to what it wrote, so that neither change undoes the other.
 // 0 done, -1 left alone (removed meanwhile, or the edit declines now), else an errno.
-int PlaceRewrite(BKWriteBatch::Pending& p) {
+int PlaceRewrite(BKWriteBatch::Pending& p, BKCloseQueue& closer) {
   const std::string dir = BKParentDir(p.m_strTarget);
   for (int round = 0; round < 4; ++round) {
     BKLockedFile file;
@@ -172,7 +175,13 @@ int PlaceRewrite(BKWriteBatch::Pending& p) {
       Step();
       if (!p.m_temp.Name()) return errno;
       Step();
-      return p.m_temp.RenameOver(p.m_strTarget) ? 0 : errno;
+      if (!p.m_temp.RenameOver(p.m_strTarget)) return errno;
+      // The last close of the replaced file frees it, which waits for the
+      // journal: the queue's threads do that, unlocked, while this one goes on.
+      flock(file.Fd(), LOCK_UN);
+      closer.Close(file.Release());
+      closer.Close(p.m_temp.Release());
+      return 0;
     }
     std::string bytes;
     BKFileVersion version;
@@ -343,39 +352,90 @@ bool BKReplaceFileAtomic(const std::string& path, std::string_view bytes, BKFile
   return status == BKUpdateStatus::written;
 }
 
-BKWriteBatch::BKWriteBatch(size_t maxPending) : m_nMaxPending(maxPending) {}
+BKWriteBatch::BKWriteBatch(size_t maxPending)
+    : m_nMaxPending(maxPending), m_pCloser(std::make_unique<BKCloseQueue>()) {}
 
 BKWriteBatch::~BKWriteBatch() { Finish(); }
 
+namespace {
+
+// Whether a write of target (st: the file found there, if known) is the one
+// waiting to write keyTarget (a rewrite of the file `version`, unless isNew).
+bool SameWrite(const std::string& keyTarget, bool isNew, const BKFileVersion& version,
+               const std::string& target, const struct stat* st) {
+  return keyTarget == target || (st && !isNew && version.SameFile(BKFileVersion::Of(*st)));
+}
+
+}  // namespace
+
+bool BKWriteBatch::Key::Matches(const std::string& target, const struct stat* st) const {
+  return SameWrite(m_strTarget, m_bNew, m_version, target, st);
+}
+
 void BKWriteBatch::Add(std::unique_ptr<Pending> pending) {
   m_pending.push_back(std::move(pending));
-  if (m_pending.size() >= m_nMaxPending) Commit();
+  if (m_pending.size() < m_nMaxPending) return;
+  // The sync waits for the disk, the renames for the journal: the next writes
+  // are prepared meanwhile.
+  WaitForCommit();
+  for (const auto& p : m_pending) m_inFlight.push_back({p->m_strTarget, p->m_bNew, p->m_version});
+  m_committing = std::move(m_pending);
+  m_pending.clear();
+  try {
+    m_commit = std::thread([this] { CommitNow(m_committing); });
+  } catch (const std::system_error&) {
+    m_inFlight.clear();
+    CommitNow(m_committing);  // no thread to be had: this one commits
+  }
+}
+
+void BKWriteBatch::WaitForCommit() {
+  if (m_commit.joinable()) m_commit.join();
+  m_inFlight.clear();
 }
 
 bool BKWriteBatch::IsPending(const std::string& path) const {
   const std::string target = BKWriteTargetOf(path);
   struct stat st;
-  return PendingFor(target, stat(target.c_str(), &st) == 0 ? &st : nullptr);
+  const struct stat* found = stat(target.c_str(), &st) == 0 ? &st : nullptr;
+  return PendingFor(target, found) || InFlightFor(target, found);
 }
 
 bool BKWriteBatch::PendingFor(const std::string& target, const struct stat* st) const {
   for (const auto& p : m_pending) {
-    if (p->m_strTarget == target) return true;
-    if (st && !p->m_bNew && p->m_version.SameFile(BKFileVersion::Of(*st))) return true;
+    if (SameWrite(p->m_strTarget, p->m_bNew, p->m_version, target, st)) return true;
+  }
+  return false;
+}
+
+bool BKWriteBatch::InFlightFor(const std::string& target, const struct stat* st) const {
+  for (const Key& key : m_inFlight) {
+    if (key.Matches(target, st)) return true;
   }
   return false;
 }
 
 bool BKWriteBatch::CommitIfPending(const std::string& target, const struct stat* st) {
-  if (m_pending.empty() || !PendingFor(target, st)) return false;
-  Commit();
+  if (PendingFor(target, st)) {
+    Commit();
+    return true;
+  }
+  if (!InFlightFor(target, st)) return false;
+  WaitForCommit();
   return true;
 }
 
 bool BKWriteBatch::Commit() {
-  if (m_pending.empty()) return true;
+  const size_t failedBefore = m_failures.size();
+  WaitForCommit();
   std::vector<std::unique_ptr<Pending>> pending = std::move(m_pending);
   m_pending.clear();
+  CommitNow(pending);
+  return m_failures.size() == failedBefore;
+}
+
+void BKWriteBatch::CommitNow(std::vector<std::unique_ptr<Pending>>& pending) {
+  if (pending.empty()) return;
 
   // One sync per file system makes the content of every temporary durable
   // before any of them takes its target's place. Syncing each temporary by
@@ -395,7 +455,6 @@ bool BKWriteBatch::Commit() {
     }
   }
 
-  bool ok = true;
   for (size_t i = 0; i < pending.size(); ++i) {
     Pending& p = *pending[i];
     int err = syncError[devices[i]];
@@ -404,13 +463,12 @@ bool BKWriteBatch::Commit() {
       if (p.m_bNew) {
         if (!p.m_temp.LinkAs(p.m_strTarget)) err = errno;
       } else {
-        err = PlaceRewrite(p);
+        err = PlaceRewrite(p, *m_pCloser);
         if (err < 0) continue;  // removed meanwhile, or the edit declines now
       }
       Step();
     }
     if (err != 0) {
-      ok = false;
       BKFileError failure;
       failure.m_cause = err == EEXIST ? BKFileCause::accessDenied : BKCauseFromErrno(err);
       failure.m_strFileName = p.m_strPath;
@@ -419,11 +477,12 @@ bool BKWriteBatch::Commit() {
     }
     m_touchedDirs.insert(BKParentDir(p.m_strTarget));
   }
-  return ok;  // the pending writes go now: locks dropped, unplaced temporaries removed
+  pending.clear();  // locks dropped, unplaced temporaries removed
 }
 
 bool BKWriteBatch::Finish() {
   Commit();
+  m_pCloser->Drain();
   for (const std::string& dir : m_touchedDirs) SyncDirectory(dir);
   m_touchedDirs.clear();
   return m_failures.empty();

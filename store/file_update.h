@@ -14,11 +14,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "store/file_error.h"
+
+class BKCloseQueue;
 
 // What a file was when it was read. A writer that ignores the lock and
 // rewrites the file in place changes its size or its times; one that renames a
@@ -87,7 +90,8 @@ class BKWriteBatch;
 // is read and changed, not while the batch waits, so another writer is never
 // kept waiting for a survey's batch; the commit applies edit again to whatever
 // such a writer put there. Hence edit must not refer to anything that ends
-// before the batch's commit.
+// before the batch's commit, and what it changes besides bytes must bear being
+// changed from the commit's thread once this has returned.
 BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
                             const BKUpdateOptions& options, BKFileError& error,
                             BKWriteBatch* batch = nullptr);
@@ -97,25 +101,29 @@ BKUpdateStatus BKUpdateFile(const std::string& path, const BKFileEdit& edit,
 class BKWriteBatch {
  public:
   // Commits by itself once this many writes are pending (each holds one
-  // descriptor): each commit is a sync of the whole file system, which waits
-  // for other programs' writes too, so it comes seldom.
+  // descriptor), on a thread of its own while the next writes are prepared:
+  // each commit is a sync of the whole file system, which waits for other
+  // programs' writes too, so it comes seldom and nobody waits for it. A write
+  // of a file whose commit is under way waits for that commit first.
   explicit BKWriteBatch(size_t maxPending = 256);
   ~BKWriteBatch();  // finishes
   BKWriteBatch(const BKWriteBatch&) = delete;
   BKWriteBatch& operator=(const BKWriteBatch&) = delete;
 
-  // Syncs the pending temporaries once, renames each over its target and
-  // drops their locks. False when a rename failed (the failed target keeps its
-  // old content; failures are told through FailedPaths).
+  // Waits for a commit under way, then syncs the pending temporaries once,
+  // renames each over its target and drops their locks. False when a rename
+  // failed (the failed target keeps its old content; failures are told
+  // through FailedPaths).
   bool Commit();
   // Commit, then one sync of every folder a rename touched. False when any
   // write of the batch failed.
   bool Finish();
+  // Complete once Commit or Finish has returned.
   std::vector<std::string> FailedPaths() const;
   // The same failures with their causes, in the order they happened.
   const std::vector<BKFileError>& Failures() const { return m_failures; }
-  // Whether a write of path waits for the next commit (a pending new file is
-  // not on disk yet).
+  // Whether a write of path waits for the next commit or one under way (a
+  // pending new file is not on disk yet).
   bool IsPending(const std::string& path) const;
 
   struct Pending;  // defined by the write path
@@ -123,15 +131,35 @@ class BKWriteBatch {
  private:
   friend BKUpdateStatus BKUpdateFile(const std::string&, const BKFileEdit&, const BKUpdateOptions&,
                                      BKFileError&, BKWriteBatch*);
+  // What identifies a write waiting for a commit.
+  struct Key {
+    std::string m_strTarget;
+    bool m_bNew = false;
+    BKFileVersion m_version;
+    // Whether a write of target (st: the file found there, if known) is this one.
+    bool Matches(const std::string& target, const struct stat* st) const;
+  };
+
   void Add(std::unique_ptr<Pending> pending);
-  // Whether a write of target (st: the file found there, if known) waits.
+  // Whether a write of target (st: the file found there, if known) waits for
+  // the next commit, or for the one under way.
   bool PendingFor(const std::string& target, const struct stat* st) const;
-  // Commits first when the file is pending already, so that the next edit
-  // sees that content; true when it did.
+  bool InFlightFor(const std::string& target, const struct stat* st) const;
+  // Commits first (or waits for the commit under way) when the file is
+  // pending already, so that the next edit sees that content; true when it did.
   bool CommitIfPending(const std::string& target, const struct stat* st);
+  void WaitForCommit();
+  // Syncs and places the writes; m_failures and m_touchedDirs are only
+  // touched here and, once the commit thread is joined, by the caller.
+  void CommitNow(std::vector<std::unique_ptr<Pending>>& pending);
 
   size_t m_nMaxPending;
   std::vector<std::unique_ptr<Pending>> m_pending;
+  // Closes the files the renames replaced.
+  std::unique_ptr<BKCloseQueue> m_pCloser;
+  std::thread m_commit;  // the commit of the previous writes, while it runs
+  std::vector<std::unique_ptr<Pending>> m_committing;  // its writes, its own until joined
+  std::vector<Key> m_inFlight;                         // what it places, for PendingFor
   std::set<std::string> m_touchedDirs;
   std::vector<BKFileError> m_failures;
 };

@@ -139,6 +139,12 @@ void BKLockedFile::Close() {
   m_fd = -1;
 }
 
+int BKLockedFile::Release() {
+  const int fd = m_fd;
+  m_fd = -1;
+  return fd;
+}
+
 bool BKWriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {

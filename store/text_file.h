@@ -47,6 +47,8 @@ class BKLockedFile {
   const struct stat& Stat() const { return m_stat; }
   bool IsOpen() const { return m_fd >= 0; }
   void Close();
+  // Hands the descriptor over, lock and all: the caller closes it.
+  int Release();
 
  private:
   int m_fd = -1;
@@ -72,8 +74,7 @@ bool BKReadListedFile(const std::string& path, std::string& bytes, BKFileError& 
 // a path), so that a folder's items are not each looked up from the root;
 // path names the file in errors.
 bool BKReadListedFileAt(int dirFd, const std::string& name, const std::string& path,
-                        std::string& bytes, BKFileError& error, bool* openFailed,
-                        off_t maxBytes);
+                        std::string& bytes, BKFileError& error, bool* openFailed, off_t maxBytes);
 
 // Reads from the current offset to the end. False on a read error.
 bool BKReadAll(int fd, std::string& bytes);

@@ -137,6 +137,14 @@ bool BKWriteTemp::RenameOver(const std::string& target) {
   return true;
 }
 
+int BKWriteTemp::Release() {
+  if (m_fd < 0 || !m_strPath.empty()) return -1;
+  flock(m_fd, LOCK_UN);
+  const int fd = m_fd;
+  m_fd = -1;
+  return fd;
+}
+
 bool BKIsTempFileName(const std::string& name) {
   if (name.size() != 10 || name.compare(0, 4, ".vd~") != 0) return false;
   for (size_t i = 4; i < name.size(); ++i) {

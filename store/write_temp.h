@@ -21,6 +21,11 @@ class BKWriteTemp {
   bool Name();
   bool RenameOver(const std::string& target);
 
+  // Once the content has its final name (or never got one): drops the lock
+  // and hands the descriptor over for the caller to close; -1 while it still
+  // has a temporary name, which the destructor removes.
+  int Release();
+
   int Fd() const { return m_fd; }
   bool IsOpen() const { return m_fd >= 0; }
 

@@ -1,6 +1,7 @@
 #include "survey/survey_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,8 +64,8 @@ bool JudgeBody(BKItem& item, const ProbeOutcome& outcome) {
 class SurveyLoop : public BKSurveyFeed {
  public:
   SurveyLoop(CBKDoc& doc, const std::vector<std::string>& folders, BKProgress& progress,
-               const BKDateTime* lastSearch, long long total, BKSurveyResult& result,
-               BKTextCache* cache)
+             const BKDateTime* lastSearch, long long total, BKSurveyResult& result,
+             BKTextCache* cache)
       : m_pCache(cache),
         m_doc(doc),
         m_folders(folders),
@@ -202,10 +203,11 @@ class SurveyLoop : public BKSurveyFeed {
   bool Write(const std::string& itemRel, const std::string& probedUrl,
              const ProbeOutcome& outcome) {
     // Read right after UpdateItem. The change holds copies: the batch asks it
-    // again at its commit when another program rewrote the item meanwhile.
+    // again at its commit, on the commit's own thread, when another program
+    // rewrote the item meanwhile.
     struct Applied {
-      bool m_bApplied = false;
-      bool m_bChanged = false;  // a validator differs from the stored one
+      std::atomic<bool> m_bApplied{false};
+      std::atomic<bool> m_bChanged{false};  // a validator differs from the stored one
     };
     auto applied = std::make_shared<Applied>();
     m_bUpdated = false;
@@ -245,12 +247,12 @@ class SurveyLoop : public BKSurveyFeed {
   const BKDateTime* m_pLastSearch;
   const long long m_nTotal;
   BKSurveyResult& m_result;
-  size_t m_nFolder = 0;                          // the next folder to list
-  long m_nListed = 0;                            // items handed to the engine
-  long long m_nDone = 0;                         // items ended
+  size_t m_nFolder = 0;                        // the next folder to list
+  long m_nListed = 0;                          // items handed to the engine
+  long long m_nDone = 0;                       // items ended
   std::unordered_map<long, Target> m_targets;  // target items in flight, by index
-  BKWriteBatch m_batch;                          // one for the run: durability paid once
-  std::set<std::string> m_probeFailed;           // full paths, so that no item counts twice
+  BKWriteBatch m_batch;                        // one for the run: durability paid once
+  std::set<std::string> m_probeFailed;         // full paths, so that no item counts twice
   std::vector<std::pair<long, BKSurveyUpdate>> m_updated;  // by list index, for m_vecUpdated
   bool m_bUpdated = false;  // the last Write stored a time new since LastSearch
 };

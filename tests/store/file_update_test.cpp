@@ -1,5 +1,6 @@
 #include "store/file_update.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "store/creation_time.h"
 #include "store/folder_walk.h"
@@ -297,6 +299,9 @@ TEST(FileUpdateTest, BatchAppliesItsEditToWhatAnotherWriterPutThereMeanwhile) {
   EXPECT_EQ(dir.Names().count("t.url"), 0u);
 }
 
+// The commit of a full batch runs on a thread of its own: the files appear
+// without a Commit, and a write of a file whose commit is under way waits for
+// it and sees its content.
 TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
   BKScratchDir dir;
   BKWriteBatch batch(3);
@@ -305,7 +310,62 @@ TEST(FileUpdateTest, BatchCommitsByItselfWhenFull) {
     EXPECT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "x", error, &batch, true),
               BKUpdateStatus::written);
   }
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"0.url", "1.url", "2.url"}));
+  const std::set<std::string> all = {"0.url", "1.url", "2.url"};
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (dir.Names() != all && Clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(dir.Names(), all);
+
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "y", error, &batch),
+              BKUpdateStatus::written);
+  }
+  std::string seen;
+  const BKFileEdit append = [&seen](bool, std::string& bytes) {
+    seen = bytes;
+    bytes += "z";
+    return BKEditAnswer::write;
+  };
+  EXPECT_EQ(BKUpdateFile(dir.Path("1.url"), append, BKUpdateOptions{}, error, &batch),
+            BKUpdateStatus::written);
+  EXPECT_EQ(seen, "y");
+  EXPECT_TRUE(batch.Finish());
+  EXPECT_EQ(BKReadTestFile(dir.Path("1.url")), "yz");
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return 0;
+  while (readdir(dir)) ++n;
+  closedir(dir);
+  return n;
+}
+
+// The files a commit replaced are closed on other threads: the new content is
+// free for another writer as soon as the commit returns, and once the batch
+// has finished no descriptor of it is left open.
+TEST(FileUpdateTest, BatchLeavesNothingLockedOrOpen) {
+  BKScratchDir dir;
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) BKWriteTestFile(dir.Path(std::to_string(i) + ".url"), "old");
+  const size_t before = OpenDescriptors();
+  {
+    BKWriteBatch batch(kFiles / 2);  // commits by itself halfway
+    BKFileError error;
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(Put(dir.Path(std::to_string(i) + ".url"), "new", error, &batch),
+                BKUpdateStatus::written);
+    }
+    BKLockedFile other;
+    BKLockRule noWait;
+    EXPECT_TRUE(other.Open(dir.Path("0.url"), O_RDONLY, error, noWait)) << "still locked";
+    other.Close();
+    EXPECT_TRUE(batch.Finish());
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(BKReadTestFile(dir.Path(std::to_string(i) + ".url")), "new");
+  EXPECT_FALSE(HasTemp(dir.Names()));
 }
 
 // A temporary that a live writer holds is never taken for stale; one that
