@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "store/file_update.h"
@@ -144,8 +145,13 @@ bool BKNewFileBatch::Add(const std::string& path, std::string_view bytes, BKFile
   if (m_pending.size() >= m_nMaxPending) {
     // The sync waits for the disk: the next files are written meanwhile.
     WaitForCommit();
-    m_commit = std::thread([this, batch = std::move(m_pending)]() mutable { CommitNow(batch); });
+    m_committing = std::move(m_pending);
     m_pending.clear();
+    try {
+      m_commit = std::thread([this] { CommitNow(m_committing); });
+    } catch (const std::system_error&) {
+      CommitNow(m_committing);  // no thread to be had: the files are named here
+    }
   }
   return true;
 }

@@ -60,9 +60,10 @@ class BKNewFileBatch {
   std::vector<std::unique_ptr<Pending>> m_pending;
   std::map<dev_t, std::string> m_mapNamedOn;  // file system → a folder with names not yet synced
   std::vector<BKFileError> m_failures;
-  std::thread m_commit;                    // the commit of the previous batch, while it runs
-  std::shared_ptr<const Folder> m_folder;  // the folder of the last file added
-  size_t m_nNamed = 0;                     // files named, in order of Add, before any failure
-  bool m_bFailed = false;                  // a file failed at a commit: m_nNamed stops
+  std::thread m_commit;  // the commit of the previous batch, while it runs
+  std::vector<std::unique_ptr<Pending>> m_committing;  // its files, its own until joined
+  std::shared_ptr<const Folder> m_folder;              // the folder of the last file added
+  size_t m_nNamed = 0;     // files named, in order of Add, before any failure
+  bool m_bFailed = false;  // a file failed at a commit: m_nNamed stops
   std::atomic<size_t> m_nSettled{0};
 };
