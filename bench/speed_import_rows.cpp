@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bench/speed_rows.h"
+#include "bench/speed_table.h"
 #include "bench/speed_scratch.h"
 
 extern char** environ;
@@ -26,16 +27,6 @@ namespace {
 // Links the import's record stays behind the items it has named: two of its
 // batches of new files.
 constexpr long long kRecordLag = 8192;
-
-// 12345 → "12,345"
-std::string Thousands(long long n) {
-  std::string digits = std::to_string(n), text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
 
 // How many links the import's progress record in home vouches for; 0 while
 // it says nothing.
@@ -92,7 +83,7 @@ void BKSpeedBench::Import100kRows() {
   const long long total = static_cast<long long>(folders) * links;
   const std::string file = Dir("import100k.html");
   const std::string whole =
-      "import " + Thousands(total) + " links (" + Thousands(folders) + " folders)";
+      "import " + BKThousands(total) + " links (" + BKThousands(folders) + " folders)";
   const std::string resume = "--resume of that import killed at half";
   const std::string writerText = "mkdir + create + write each file";
   if (BKSpeedWriteExport(file, folders, links, 0) == 0) {
@@ -147,8 +138,8 @@ void BKSpeedBench::Import100kRows() {
                   Veldrin(home, {"import-bookmarks", file, "--resume"}), r);
     const long long items = BKSpeedCountItems(home + "/Data/BookMark");
     if (ok && items != total) {
-      m_vecNotes.push_back("veldrin import-bookmarks --resume left " + Thousands(items) +
-                           " items of " + Thousands(total) + " links");
+      m_vecNotes.push_back("veldrin import-bookmarks --resume left " + BKThousands(items) +
+                           " items of " + BKThousands(total) + " links");
       ok = false;
     }
     BKSpeedRemoveTree(home);
@@ -157,8 +148,8 @@ void BKSpeedBench::Import100kRows() {
   };
   if (TimedRow(resume, writerText + " left", 1.5, false, killed, resumed)) {
     m_vecNotes.push_back(resume + ": killed by SIGKILL once its record vouched for " +
-                         Thousands(vouched) + " links; the resume had a median of " +
-                         Thousands(static_cast<long long>(BKMedian(leftRuns))) +
+                         BKThousands(vouched) + " links; the resume had a median of " +
+                         BKThousands(static_cast<long long>(BKMedian(leftRuns))) +
                          " links left to write");
   }
   BKSpeedRemoveTree(file);

@@ -1,4 +1,5 @@
 #include "bench/speed_rows.h"
+#include "bench/speed_table.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,16 +18,6 @@ constexpr int kLatencyHosts = 50;
 // Export links carry a favicon of this size in the memory row, as browsers
 // write them: a large export is large mostly by its icons.
 constexpr int kIconBytes = 3000;
-
-// 12345 → "12,345"
-std::string Count(long long n) {
-  std::string digits = std::to_string(n), text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
 
 std::string Megabytes(double bytes) {
   char text[32];
@@ -123,7 +114,7 @@ void BKSpeedBench::NotePeak(const std::string& work, int peak) {
 
 void BKSpeedBench::SurveyRows() {
   const int n = Scaled(2000, 200);
-  const std::string work = "survey " + Count(n) + " items, one server";
+  const std::string work = "survey " + BKThousands(n) + " items, one server";
   const std::string baselineText = "sequential libcurl HEAD loop that also rewrites each item";
   BKSpeedServer& server = Server();
   if (!server.Error().empty()) {
@@ -181,7 +172,7 @@ void BKSpeedBench::SurveyRows() {
 
 void BKSpeedBench::LatencyRows() {
   const int hosts = Scaled(kLatencyHosts, 10), n = Scaled(200, 40);
-  const std::string work = "survey " + Count(n) + " items, " + std::to_string(kLatencyMs) +
+  const std::string work = "survey " + BKThousands(n) + " items, " + std::to_string(kLatencyMs) +
                            " ms latency, " + std::to_string(hosts) + " hosts";
   const std::string loopText = "sequential libcurl HEAD loop";
   const std::string curlText = "curl --parallel --parallel-max 8 -I";
@@ -260,8 +251,8 @@ bool BKSpeedBench::Import(const std::string& file, long long links, const std::s
     // A fast import must also be a whole one.
     const long long items = BKSpeedCountItems(home + "/Data/BookMark");
     if (items != links) {
-      m_vecNotes.push_back("veldrin import-bookmarks made " + Count(items) + " items of " +
-                           Count(links) + " links");
+      m_vecNotes.push_back("veldrin import-bookmarks made " + BKThousands(items) + " items of " +
+                           BKThousands(links) + " links");
       ok = false;
     }
   }
@@ -272,7 +263,7 @@ bool BKSpeedBench::Import(const std::string& file, long long links, const std::s
 void BKSpeedBench::ImportRow() {
   const int folders = Scaled(500, 50), links = 100;
   const std::string work =
-      "import " + Count(folders * links) + " links (" + Count(folders) + " folders)";
+      "import " + BKThousands(folders * links) + " links (" + BKThousands(folders) + " folders)";
   const std::string baselineText = "mkdir + create + write each file";
   const std::string file = Dir("import.html");
   if (BKSpeedWriteExport(file, folders, links, 0) == 0) {
@@ -342,7 +333,7 @@ void BKSpeedBench::MemoryRow() {
   row.m_strTarget = "≤ 1.5×";
   row.m_strMet = ratio <= 1.5 ? "yes" : "no";
   m_vecRows.push_back(row);
-  m_vecNotes.push_back(work + ": " + Count(folders * links) + " links with " +
+  m_vecNotes.push_back(work + ": " + BKThousands(folders * links) + " links with " +
                        std::to_string(kIconBytes) + "-byte icons, imported in " +
                        BKSeconds(BKMedian(times)) + "; veldrin --version alone peaks at " +
                        Megabytes(double(idle.m_nPeakKb) * 1024));
@@ -350,7 +341,7 @@ void BKSpeedBench::MemoryRow() {
 
 void BKSpeedBench::FoldersRow() {
   const int count = Scaled(5000, 500);
-  const std::string work = "veldrin folders, " + Count(count) + " folders";
+  const std::string work = "veldrin folders, " + BKThousands(count) + " folders";
   const std::string baselineText = "find -type d";
   const std::string home = Dir("folders-home"), root = home + "/Data/BookMark";
   if (!BKSpeedMakeHome(home) || !BKSpeedWriteFolderTree(root, count, count / 100, 2)) {
@@ -373,8 +364,8 @@ void BKSpeedBench::FoldersRow() {
     BKRun r;
     if (!Run("veldrin folders", request, r)) return false;
     if (Lines(r.m_strOutput) != size_t(count) + 1) {
-      m_vecNotes.push_back("veldrin folders listed " + Count(Lines(r.m_strOutput)) +
-                           " lines, not " + Count(count + 1));
+      m_vecNotes.push_back("veldrin folders listed " + BKThousands(Lines(r.m_strOutput)) +
+                           " lines, not " + BKThousands(count + 1));
       return false;
     }
     seconds = r.m_dSeconds;
@@ -397,7 +388,7 @@ std::string BKSpeedBench::ItemsHome(int count) {
 
 void BKSpeedBench::ItemsRow() {
   const int count = Scaled(10000, 1000);
-  const std::string work = "veldrin items, " + Count(count) + " items";
+  const std::string work = "veldrin items, " + BKThousands(count) + " items";
   const std::string baselineText = "readdir + sort + read each file";
   const std::string home = ItemsHome(count), folder = home + "/Data/BookMark/Items";
   if (home.empty()) {
@@ -408,8 +399,8 @@ void BKSpeedBench::ItemsRow() {
     BKRun r;
     if (!Run(what, request, r)) return false;
     if (Lines(r.m_strOutput) != size_t(count)) {
-      m_vecNotes.push_back(what + " listed " + Count(Lines(r.m_strOutput)) + " lines, not " +
-                           Count(count));
+      m_vecNotes.push_back(what + " listed " + BKThousands(Lines(r.m_strOutput)) + " lines, not " +
+                           BKThousands(count));
       return false;
     }
     seconds = r.m_dSeconds;
@@ -425,7 +416,7 @@ void BKSpeedBench::ItemsRow() {
 void BKSpeedBench::WindowRow() {
   const int count = Scaled(10000, 1000);
   const std::string work =
-      "window: select a " + Count(count) + "-item folder until the list is filled";
+      "window: select a " + BKThousands(count) + "-item folder until the list is filled";
   const std::string target = "≤ 0.3 s";
   if (m_settings.m_strWindowTiming.empty()) {
     m_vecRows.push_back(BKSkippedRow(work, "–", target, "built without the window"));
@@ -440,24 +431,9 @@ void BKSpeedBench::WindowRow() {
     m_vecRows.push_back(BKSkippedRow(work, "–", target, "no collection written"));
     return;
   }
-  // A runtime directory of its own: the window's one-instance lock and socket
-  // live there, apart from any window of the user's.
-  const std::string runtime = Dir("runtime");
-  mkdir(runtime.c_str(), 0700);
   std::vector<double> times;
   for (int i = 0; i < m_settings.m_nRuns; ++i) {
-    BKRunRequest request;
-    request.m_vecArgs = {"xvfb-run",
-                         "-a",
-                         "-s",
-                         "-screen 0 1280x1024x24",
-                         m_settings.m_strWindowTiming,
-                         home,
-                         "Items",
-                         std::to_string(count)};
-    request.m_vecEnv = {"TZ=Asia/Tokyo", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + runtime};
-    request.m_strScratch = m_settings.m_strScratch;
-    request.m_bKeepOutput = true;
+    const BKRunRequest request = WindowTiming(home, "Items", count);
     BKRun r;
     if (!Run("the window timing", request, r)) {
       m_vecRows.push_back(BKSkippedRow(work, "–", target, "failed, see below"));

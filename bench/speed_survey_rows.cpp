@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "bench/speed_rows.h"
+#include "bench/speed_table.h"
 #include "bench/speed_scratch.h"
 
 namespace {
@@ -18,16 +19,6 @@ namespace {
 constexpr int kConnections = 8;         // the survey's default Connections
 constexpr int kConnectionsPerHost = 2;  // and ConnectionsPerHost
 constexpr int kOrigins = 2000;
-
-// 12345 → "12,345"
-std::string Thousands(long long n) {
-  std::string digits = std::to_string(n), text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
 
 // A Last-Modified that moves by a day with each generation.
 std::string HttpDate(int generation) {
@@ -66,14 +57,14 @@ long Differing(const std::vector<ino_t>& a, const std::vector<ino_t>& b) {
 void BKSpeedBench::Survey100kRows() {
   const int folders = Scaled(1000, 100), perFolder = Scaled(100, 50);
   const int origins = Scaled(kOrigins, 100), n = folders * perFolder;
-  const std::string size = Thousands(n) + " items (" + Thousands(folders) + " folders)";
+  const std::string size = BKThousands(n) + " items (" + BKThousands(folders) + " folders)";
   const std::string oneText = "curl --parallel --parallel-max " +
                               std::to_string(kConnectionsPerHost) + " -I (" +
                               std::to_string(kConnectionsPerHost) + " per host, as ours)";
   const std::string spreadText =
       "curl --parallel --parallel-max " + std::to_string(kConnections) + " -I";
   const std::string oneWork = "survey " + size + ", one server";
-  const std::string spreadWork = "survey " + size + ", " + Thousands(origins) + " origins";
+  const std::string spreadWork = "survey " + size + ", " + BKThousands(origins) + " origins";
   if (!BKHaveProgram("curl")) {
     m_vecRows.push_back(BKSkippedRow(oneWork, oneText, "≤ 2×", "no curl command"));
     m_vecRows.push_back(BKSkippedRow(spreadWork, spreadText, "≤ 1.25×", "no curl command"));

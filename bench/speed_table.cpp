@@ -69,3 +69,12 @@ void BKPrintTable(const std::vector<BKSpeedRow>& rows) {
                 r.m_strRatio.c_str(), r.m_strTarget.c_str(), r.m_strMet.c_str());
   }
 }
+
+std::string BKThousands(long long n) {
+  std::string digits = std::to_string(n), text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}

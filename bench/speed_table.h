@@ -25,6 +25,8 @@ BKSpeedRow BKSkippedRow(const std::string& work, const std::string& baseline,
                         const std::string& target, const std::string& why);
 
 std::string BKSeconds(double seconds);
+// 12345 → "12,345"
+std::string BKThousands(long long n);
 
 // The table, in Markdown, ready to quote.
 void BKPrintTable(const std::vector<BKSpeedRow>& rows);

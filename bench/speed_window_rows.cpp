@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/speed_rows.h"
+#include "bench/speed_table.h"
 #include "bench/speed_scratch.h"
 
 namespace {
@@ -31,15 +32,6 @@ std::string Numbered(const char* prefix, int n, int width) {
 
 std::string FolderName(int f) { return Numbered("F", f, 3); }
 std::string ItemTitle(int i) { return Numbered("item", i, 5); }
-
-std::string Thousands(long long n) {
-  std::string digits = std::to_string(n), text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
 
 // The collection of `folders` folders right below BookMark, their items
 // pointing at the server's addresses in turn; written again before each
@@ -143,11 +135,11 @@ BKRunRequest BKSpeedBench::WindowTiming(const std::string& home, const std::stri
 void BKSpeedBench::Window100kRows() {
   const int folders = Scaled(1000, 100);
   Collection collection{Dir("window100k-home"), folders, {}};
-  const std::string items = Thousands(collection.Items());
+  const std::string items = BKThousands(collection.Items());
   const std::string selectWork = "window: select 更新されたページ, " + items + " items, " +
-                                 Thousands(collection.Marked()) + " in the record";
+                                 BKThousands(collection.Marked()) + " in the record";
   const std::string surveyWork =
-      "window: 全て調査 of " + items + " items in " + Thousands(folders) + " folders";
+      "window: 全て調査 of " + items + " items in " + BKThousands(folders) + " folders";
   const std::string surveyBaseline = "veldrin survey of the same";
   auto skipBoth = [&](const std::string& why) {
     m_vecRows.push_back(BKSkippedRow(selectWork, "–", "≤ 0.3 s", why));
