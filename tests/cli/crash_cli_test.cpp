@@ -5,16 +5,18 @@
 // the job and leaves no temporary file behind.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "store/file_update.h"
@@ -328,14 +330,25 @@ TEST_F(CrashCliTest, ImportKilledMidWayIsResumedFromItsRecord) {
   BKVeldrinProcess process(m_home,
                            {"--home", m_home.Dir(), "import-bookmarks", path, "--name", "Imported"},
                            {"sh", "-c", "ulimit -n 256 && exec \"$0\" \"$@\""});
+  // Woken by each write beside the settings (the record grows there) or by
+  // the import's end, whichever comes first.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, m_home.Dir().c_str(), IN_MODIFY | IN_CREATE);
+  const int exited = static_cast<int>(syscall(SYS_pidfd_open, process.Pid(), 0));
+  ASSERT_GE(exited, 0);
   bool recorded = false, ended = false;
-  while (!recorded && !ended) {
+  for (;;) {
     recorded = ImportRecord(m_home.Dir()).find("\"links\":") != std::string::npos;
-    siginfo_t info{};
-    ended =
-        waitid(P_PID, process.Pid(), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
-    if (!recorded && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (recorded || ended) break;
+    pollfd fds[] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
+    ASSERT_GT(poll(fds, 2, 60000), 0) << "neither a record nor an end within a minute";
+    ended = fds[1].revents != 0;
+    char events[4096];
+    if (fds[0].revents) (void)!read(watch, events, sizeof events);
   }
+  close(watch);
+  close(exited);
   kill(process.Pid(), SIGKILL);
   run = process.Wait();
   ASSERT_TRUE(recorded) << "ended before its record said anything: " << run.err;
