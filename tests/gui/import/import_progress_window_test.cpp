@@ -11,22 +11,14 @@
 #include <thread>
 
 #include "gui/gui_test_support.h"
+#include "gui/owner_frame_fixture.h"
 #include "gui/import/import_progress_window.h"
 #include "support/message_recorder.h"
 
 namespace {
 
-class ImportProgressWindowTest : public ::testing::Test {
+class ImportProgressWindowTest : public BKOwnerFrameTest {
  protected:
-  void SetUp() override {
-    m_pOwner = new wxFrame(nullptr, wxID_ANY, L"owner", wxPoint(100, 80), wxSize(400, 300));
-    m_pOwner->Show();
-    BKGuiTest::Pump();
-  }
-  void TearDown() override {
-    m_pOwner->Destroy();
-    BKGuiTest::Pump();
-  }
   static wxWindow* ProgressWindow() {
     for (wxWindow* w : wxTopLevelWindows)
       if (w->GetLabel() == L"ﾌﾞｯｸﾏｰｸ移行中..." && !w->IsBeingDeleted()) return w;
@@ -37,7 +29,6 @@ class ImportProgressWindowTest : public ::testing::Test {
     auto* gauge = w ? wxDynamicCast(w->FindWindow(CProgressDlg::IDC_PROGRESS), wxGauge) : nullptr;
     return gauge ? gauge->GetValue() : -1;
   }
-  wxFrame* m_pOwner = nullptr;
 };
 
 // The work waits for the window's thread to see its first report on the bar:

@@ -12,24 +12,13 @@
 #include <wx/utils.h>
 
 #include "gui/gui_test_support.h"
+#include "gui/owner_frame_fixture.h"
 #include "support/gui_text.h"
 #include "gui/widgets/progress_dlg.h"
 
 namespace {
 
-class ProgressDlgTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_pOwner = new wxFrame(nullptr, wxID_ANY, L"owner", wxPoint(100, 80), wxSize(400, 300));
-    m_pOwner->Show();
-    BKGuiTest::Pump();
-  }
-  void TearDown() override {
-    m_pOwner->Destroy();
-    BKGuiTest::Pump();
-  }
-  wxFrame* m_pOwner = nullptr;
-};
+using ProgressDlgTest = BKOwnerFrameTest;
 
 wxString Percent(CProgressDlg& dlg) {
   return dlg.GetWindow()->FindWindow(CProgressDlg::IDC_PERCENT)->GetLabel();
@@ -205,7 +194,8 @@ TEST_F(ProgressDlgTest, StatusLineShowsWholeOrLosesOnlyItsMiddle) {
     EXPECT_LE(height, room.GetHeight() + 2);
   };
 
-  const std::string connecting = "ソケット アドレス (SOCKADDR) [2001:db8::1234:5678]:8080へ接続します。";
+  const std::string connecting =
+      "ソケット アドレス (SOCKADDR) [2001:db8::1234:5678]:8080へ接続します。";
   progress.SetStatusLine(connecting);
   EXPECT_EQ(joined(), connecting);
   fitsTheControl();
